@@ -1,0 +1,14 @@
+// mis: keeps a list of student records in a console dialog.
+#include <unistd.h>
+
+#include "shell/console.h"
+#include "shell/program.h"
+#include "shell/terminal.h"
+#include "stores/linked_store.h"
+
+int main() {
+  mis::FdInput in(STDIN_FILENO);
+  mis::FdOutput out(STDOUT_FILENO);
+  mis::PosixTerminal terminal(STDIN_FILENO);
+  return mis::runProgram({in, out, terminal, mis::heapNodeAllocator()});
+}

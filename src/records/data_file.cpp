@@ -1,0 +1,66 @@
+#include "records/data_file.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+
+namespace mis {
+
+namespace {
+constexpr size_t kBlock = 1 << 18;
+}
+
+DataFileReader::~DataFileReader() { close(); }
+
+void DataFileReader::close() {
+  if (fd_ >= 0) ::close(fd_);
+  fd_ = -1;
+}
+
+bool DataFileReader::open(const std::string& name) {
+  close();
+  pos_ = end_ = 0;
+  failed_ = atEnd_ = false;
+  if (name.empty() || name.find('\0') != std::string::npos) return false;
+  int fd = ::open(name.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
+  if (fd < 0) return false;
+  struct stat st;
+  if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+    ::close(fd);
+    return false;
+  }
+  fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+  fd_ = fd;
+  if (buffer_.empty()) buffer_.resize(kBlock);
+  return true;
+}
+
+bool DataFileReader::refill() {
+  // Keep the unread piece of a record at the front, then read behind it.
+  std::memmove(buffer_.data(), buffer_.data() + pos_, end_ - pos_);
+  end_ -= pos_;
+  pos_ = 0;
+  while (end_ < kRecordSize && !atEnd_) {
+    ssize_t n = ::read(fd_, buffer_.data() + end_, buffer_.size() - end_);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      failed_ = true;
+      return false;
+    }
+    if (n == 0) atEnd_ = true;
+    end_ += static_cast<size_t>(n);
+  }
+  return end_ >= kRecordSize;
+}
+
+DataFileReader::Status DataFileReader::next(Data& record) {
+  if (end_ - pos_ < kRecordSize && !refill()) return failed_ ? Status::Error : Status::End;
+  record = decodeData(buffer_.data() + pos_);
+  pos_ += kRecordSize;
+  return Status::Record;
+}
+
+}  // namespace mis

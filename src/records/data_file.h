@@ -1,0 +1,39 @@
+// Reading a data file, record by record, in large blocks.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "records/records.h"
+
+namespace mis {
+
+class DataFileReader {
+ public:
+  enum class Status { Record, End, Error };
+
+  DataFileReader() = default;
+  ~DataFileReader();
+  DataFileReader(const DataFileReader&) = delete;
+  DataFileReader& operator=(const DataFileReader&) = delete;
+
+  // Opens a regular file for reading. Anything else (no such file, a folder,
+  // a device, a pipe) cannot serve as a data file: a device could feed
+  // records without end and a pipe could block the dialog forever.
+  bool open(const std::string& name);
+  // The next whole record; a trailing piece shorter than a record is End.
+  Status next(Data& record);
+  void close();
+
+ private:
+  bool refill();
+
+  int fd_ = -1;
+  std::vector<unsigned char> buffer_;
+  size_t pos_ = 0;
+  size_t end_ = 0;
+  bool failed_ = false;
+  bool atEnd_ = false;
+};
+
+}  // namespace mis

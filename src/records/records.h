@@ -1,0 +1,82 @@
+// The student record in its two forms, the data file's record layout and the
+// one-line record display that every listing and the text export use.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+namespace mis {
+
+class Console;
+
+// One student record: a record of the data file and a slot of the
+// sequential table. The data file is a plain sequence of these records in
+// store order, with no header, count or trailer:
+//
+//   offset  size  field      contents
+//        0     4  iSerial    serial number, signed, little-endian
+//        4    11  sStuNum    student number, at most 10 bytes and a zero byte
+//       15    10  sStuName   name (GBK), at most 9 bytes and a zero byte
+//       25     1  bGender    non-zero: male, 0: female
+//       26     2  siCScore   score, signed, little-endian
+//
+// Bytes after a text field's zero byte mean nothing, but a record keeps all
+// 28 bytes as loaded, and a field without a zero byte is shown as its bytes
+// up to the width.
+struct Data {
+  int32_t iSerial;
+  char sStuNum[11];
+  char sStuName[10];
+  uint8_t bGender;
+  int16_t siCScore;
+};
+static_assert(sizeof(Data) == 28, "a record is 28 bytes in memory and on disk");
+using dat = Data;
+
+// One node of the linked store: a record and the node after it.
+struct Student : Data {
+  Student* next;
+};
+using stu = Student;
+
+inline constexpr size_t kRecordSize = 28;
+inline constexpr size_t kStuNumLength = sizeof(Data::sStuNum) - 1;
+inline constexpr size_t kStuNameLength = sizeof(Data::sStuName) - 1;
+
+// The gender labels in GBK ("男" and "女"), each with its tab.
+inline constexpr std::string_view kMaleLabel = "\xC4\xD0\t";
+inline constexpr std::string_view kFemaleLabel = "\xC5\xAE\t";
+
+Data decodeData(const unsigned char* bytes);
+void encodeData(const Data& record, unsigned char* bytes);
+
+// The text of a field: its bytes up to the zero byte, or all of them.
+std::string_view fieldText(const char* field, size_t width);
+template <size_t N>
+std::string_view fieldText(const char (&field)[N]) {
+  return fieldText(field, N);
+}
+
+// Writes `text` (at most the field's width less one) and zero-fills the rest.
+template <size_t N>
+void setField(char (&field)[N], std::string_view text) {
+  size_t n = text.size() < N ? text.size() : N - 1;
+  for (size_t i = 0; i < N; ++i) field[i] = i < n ? text[i] : '\0';
+}
+
+// Serials move by one at every insertion and deletion; they wrap instead of
+// overflowing when a file carries extreme values.
+inline int32_t shiftSerial(int32_t serial, int32_t delta) {
+  return static_cast<int32_t>(static_cast<uint32_t>(serial) + static_cast<uint32_t>(delta));
+}
+
+// The record line: serial, number, name, gender label and score, tab
+// separated, ending with a line feed. Returns its length (at most
+// kRecordLineMax).
+inline constexpr size_t kRecordLineMax = 64;
+size_t formatRecordLine(const Data& record, char* out);
+void printRecordLine(Console& console, const Data& record);
+
+}  // namespace mis

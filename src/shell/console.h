@@ -1,0 +1,141 @@
+// The console: the few primitives every dialog is made of (print line, line
+// discard, read number, read token, read line, key pause, error line,
+// separator block) over injectable input, output and terminal, so that a
+// whole dialog can run from a string in a test.
+//
+// Output is collected in one buffer and written in large blocks; it is
+// flushed before every read of input, before every key pause and before the
+// terminal's echo changes, so a program driving us through a pipe always sees
+// a question before it has to answer it.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace mis {
+
+class Terminal;
+
+// Thrown when standard input (or the keyboard) ends. It unwinds every dialog
+// up to the program loop, which ends the program with status 1.
+struct EndOfInput {};
+
+class InputSource {
+ public:
+  virtual ~InputSource() = default;
+  // Reads at most `size` bytes; 0 at the end of input, -1 on an error.
+  virtual long read(char* buffer, size_t size) = 0;
+};
+
+class OutputSink {
+ public:
+  virtual ~OutputSink() = default;
+  virtual void write(std::string_view bytes) = 0;
+};
+
+// Standard input and output of the real program.
+class FdInput : public InputSource {
+ public:
+  explicit FdInput(int fd) : fd_(fd) {}
+  long read(char* buffer, size_t size) override;
+
+ private:
+  int fd_;
+};
+
+class FdOutput : public OutputSink {
+ public:
+  explicit FdOutput(int fd) : fd_(fd) {}
+  void write(std::string_view bytes) override;
+
+ private:
+  int fd_;
+};
+
+// Input from a string; `chunk` limits each read to show that nothing depends
+// on how the bytes arrive.
+class StringInput : public InputSource {
+ public:
+  explicit StringInput(std::string data, size_t chunk = 1 << 16)
+      : data_(std::move(data)), chunk_(chunk) {}
+  long read(char* buffer, size_t size) override;
+  // The bytes the console has not taken yet (it reads ahead in blocks).
+  size_t consumed() const { return pos_; }
+
+ private:
+  std::string data_;
+  size_t chunk_;
+  size_t pos_ = 0;
+};
+
+class StringOutput : public OutputSink {
+ public:
+  void write(std::string_view bytes) override { text.append(bytes); }
+  std::string text;
+};
+
+// Converts what the user types into the record text the program stores (the
+// console's code page); nullopt when the text cannot be held there. The
+// default keeps every byte.
+class TextCodec {
+ public:
+  virtual ~TextCodec() = default;
+  virtual std::optional<std::string> toRecordText(std::string_view typed) const {
+    return std::string(typed);
+  }
+};
+
+class Console {
+ public:
+  Console(InputSource& in, OutputSink& out, Terminal& terminal);
+  ~Console();
+  Console(const Console&) = delete;
+  Console& operator=(const Console&) = delete;
+
+  void print(std::string_view text);
+  void printLine(std::string_view text);
+  void printNumber(long long value);
+  // `message` is the whole line, "\aERR: " included.
+  void errorLine(std::string_view message) { printLine(message); }
+  void separator();
+
+  void lineDiscard();
+  // A decimal integer as scanf("%d") reads it; nullopt when the input holds
+  // no number there or the number does not fit in 32 bits (its digits are
+  // consumed, anything else stays pending).
+  std::optional<int32_t> readNumber();
+  std::string readToken();
+  // A token converted to record text; nullopt when it cannot be.
+  std::optional<std::string> readRecordText();
+  std::string readLine();
+  // A read line with the terminal's echo off while it is typed.
+  std::string readSecretLine();
+  void keyPause();
+  void flush();
+
+  void setTextCodec(const TextCodec* codec) { codec_ = codec; }
+
+ private:
+  int peek();
+  int get();
+  bool fill();
+
+  InputSource& in_;
+  OutputSink& out_;
+  Terminal& terminal_;
+  const TextCodec* codec_ = nullptr;
+  std::string pending_;
+  std::vector<char> input_;
+  size_t inPos_ = 0;
+  size_t inEnd_ = 0;
+  bool ended_ = false;
+};
+
+inline constexpr std::string_view kInputError = "\aERR: Input error, try again.";
+inline constexpr std::string_view kDataNotFound = "\aERR: Data not found.";
+
+}  // namespace mis

@@ -1,0 +1,62 @@
+// The terminal under the console: the key pause and hidden typing.
+//
+// On a real terminal a key pause reads one key press without echo and without
+// Enter, and the password questions turn echo off. When standard input is not
+// a terminal (a pipe, a file) a pause goes on at once and echo is left alone,
+// so scripts never block. Every change of the terminal's settings is undone on
+// the way out, also when SIGINT, SIGTERM, SIGHUP or SIGQUIT end the program.
+#pragma once
+
+namespace mis {
+
+class Terminal {
+ public:
+  virtual ~Terminal() = default;
+  // Waits for one key press and consumes all of its bytes; false when the
+  // keyboard is gone (end of input).
+  virtual bool waitKey() = 0;
+  virtual void setEcho(bool on) = 0;
+};
+
+// Turns echo off for its lifetime.
+class EchoOff {
+ public:
+  explicit EchoOff(Terminal& terminal) : terminal_(terminal) { terminal_.setEcho(false); }
+  ~EchoOff() { terminal_.setEcho(true); }
+  EchoOff(const EchoOff&) = delete;
+  EchoOff& operator=(const EchoOff&) = delete;
+
+ private:
+  Terminal& terminal_;
+};
+
+// No keyboard at all: pauses go on at once. What a script gets; tests count
+// the calls.
+class NoTerminal : public Terminal {
+ public:
+  bool waitKey() override {
+    ++pauses;
+    return true;
+  }
+  void setEcho(bool on) override { on ? ++echoOn : ++echoOff; }
+  int pauses = 0;
+  int echoOn = 0;
+  int echoOff = 0;
+};
+
+// The terminal on file descriptor `fd` (standard input), if it is one.
+class PosixTerminal : public Terminal {
+ public:
+  explicit PosixTerminal(int fd);
+  ~PosixTerminal() override;
+  bool interactive() const { return interactive_; }
+  bool waitKey() override;
+  void setEcho(bool on) override;
+
+ private:
+  int fd_;
+  bool interactive_;
+  bool echoHidden_ = false;
+};
+
+}  // namespace mis

@@ -1,0 +1,41 @@
+// Writing an export file without ever losing the earlier one: an existing
+// regular file is replaced only once the new content is completely written
+// (a temporary file beside it, synced, then renamed over it). A name that is
+// no regular file (a device, a pipe) is written directly.
+#pragma once
+
+#include <functional>
+#include <string>
+#include <string_view>
+
+namespace mis {
+
+class Console;
+
+enum class WriteResult { Written, CannotCreate, WriteFailed };
+
+// Collects an export's content and writes it in large blocks.
+class FileWriter {
+ public:
+  explicit FileWriter(int fd) : fd_(fd) { buffer_.reserve(kBlock); }
+  void write(std::string_view bytes) {
+    buffer_.append(bytes);
+    if (buffer_.size() >= kBlock) flush();
+  }
+  // False once any write has failed.
+  bool flush();
+
+ private:
+  static constexpr size_t kBlock = 1 << 17;
+  int fd_;
+  std::string buffer_;
+  bool ok_ = true;
+};
+
+WriteResult writeExportFile(const std::string& name,
+                            const std::function<void(FileWriter&)>& content);
+
+// The dialog's last step: "Complete!" or the error line for `result`.
+void reportExport(Console& console, WriteResult result);
+
+}  // namespace mis
