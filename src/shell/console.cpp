@@ -187,14 +187,12 @@ std::string Console::readLine() {
 }
 
 std::string Console::readSecretLine() {
-  flush();
-  EchoOff hidden(terminal_);
+  EchoOff hidden(terminal_, [this] { flush(); });
   return readLine();
 }
 
 void Console::keyPause() {
-  flush();
-  if (!terminal_.waitKey()) throw EndOfInput{};
+  if (!terminal_.waitKey([this] { flush(); })) throw EndOfInput{};
 }
 
 }  // namespace mis

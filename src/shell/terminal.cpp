@@ -116,18 +116,21 @@ int continuationBytes(unsigned char first) {
 PosixTerminal::PosixTerminal(int fd) : fd_(fd), interactive_(isatty(fd) == 1) {}
 
 PosixTerminal::~PosixTerminal() {
-  if (echoHidden_) setEcho(true);
+  if (echoHidden_) setEcho(true, [] {});
 }
 
-bool PosixTerminal::waitKey() {
-  if (!interactive_) return true;
+bool PosixTerminal::waitKey(const std::function<void()>& ready) {
   termios saved;
-  if (tcgetattr(fd_, &saved) != 0) return true;
+  if (!interactive_ || tcgetattr(fd_, &saved) != 0) {
+    ready();
+    return true;
+  }
   termios raw = saved;
   raw.c_lflag &= ~static_cast<tcflag_t>(ICANON | ECHO | ECHONL);
   raw.c_cc[VMIN] = 1;
   raw.c_cc[VTIME] = 0;
   ModeGuard guard(fd_, saved, raw);
+  ready();
 
   unsigned char byte;
   if (readByte(fd_, byte) != 1) return false;
@@ -178,11 +181,9 @@ namespace {
 std::optional<ModeGuard> gEchoGuard;
 }  // namespace
 
-void PosixTerminal::setEcho(bool on) {
-  if (!interactive_) return;
-  if (!on && !gEchoGuard) {
-    termios saved;
-    if (tcgetattr(fd_, &saved) != 0) return;
+void PosixTerminal::setEcho(bool on, const std::function<void()>& ready) {
+  termios saved;
+  if (interactive_ && !on && !gEchoGuard && tcgetattr(fd_, &saved) == 0) {
     termios hidden = saved;
     hidden.c_lflag &= ~static_cast<tcflag_t>(ECHO | ECHONL);
     gEchoGuard.emplace(fd_, saved, hidden);
@@ -191,6 +192,7 @@ void PosixTerminal::setEcho(bool on) {
     gEchoGuard.reset();
     echoHidden_ = false;
   }
+  ready();
 }
 
 }  // namespace mis

@@ -7,22 +7,31 @@
 // the way out, also when SIGINT, SIGTERM, SIGHUP or SIGQUIT end the program.
 #pragma once
 
+#include <functional>
+
 namespace mis {
 
 class Terminal {
  public:
   virtual ~Terminal() = default;
   // Waits for one key press and consumes all of its bytes; false when the
-  // keyboard is gone (end of input).
-  virtual bool waitKey() = 0;
-  virtual void setEcho(bool on) = 0;
+  // keyboard is gone (end of input). `ready` runs once the terminal takes
+  // single keys (it shows the pending output), so a key pressed as soon as
+  // the screen asks for it is never taken as line input.
+  virtual bool waitKey(const std::function<void()>& ready) = 0;
+  // Echo off takes effect before `ready` runs, for the same reason.
+  virtual void setEcho(bool on, const std::function<void()>& ready) = 0;
 };
 
 // Turns echo off for its lifetime.
 class EchoOff {
  public:
-  explicit EchoOff(Terminal& terminal) : terminal_(terminal) { terminal_.setEcho(false); }
-  ~EchoOff() { terminal_.setEcho(true); }
+  EchoOff(Terminal& terminal, const std::function<void()>& ready) : terminal_(terminal) {
+    terminal_.setEcho(false, ready);
+  }
+  ~EchoOff() {
+    terminal_.setEcho(true, [] {});
+  }
   EchoOff(const EchoOff&) = delete;
   EchoOff& operator=(const EchoOff&) = delete;
 
@@ -34,11 +43,15 @@ class EchoOff {
 // the calls.
 class NoTerminal : public Terminal {
  public:
-  bool waitKey() override {
+  bool waitKey(const std::function<void()>& ready) override {
+    ready();
     ++pauses;
     return true;
   }
-  void setEcho(bool on) override { on ? ++echoOn : ++echoOff; }
+  void setEcho(bool on, const std::function<void()>& ready) override {
+    on ? ++echoOn : ++echoOff;
+    ready();
+  }
   int pauses = 0;
   int echoOn = 0;
   int echoOff = 0;
@@ -50,8 +63,8 @@ class PosixTerminal : public Terminal {
   explicit PosixTerminal(int fd);
   ~PosixTerminal() override;
   bool interactive() const { return interactive_; }
-  bool waitKey() override;
-  void setEcho(bool on) override;
+  bool waitKey(const std::function<void()>& ready) override;
+  void setEcho(bool on, const std::function<void()>& ready) override;
 
  private:
   int fd_;

@@ -1,0 +1,67 @@
+// The real binary through a pipe: whole transcripts byte for byte, exit
+// statuses, and the sample file.
+#include <gtest/gtest.h>
+
+#include "support/fixture.h"
+
+namespace mis::test {
+namespace {
+
+using datagen::record;
+
+TEST(EndToEnd, SessionTranscriptThroughAPipe) {
+  TempDir dir;
+  datagen::writeDataFile(dir.file("class.dat"),
+                         {record(1, "S001", "Li", true, 87), record(2, "S002", "Wu", false, 93)});
+  std::string input =
+      "2\nclass.dat\nsecret\nsecret\n1\n1\nWu\n2\n90\n100\n3\n5\n2\nsecret\n1\n2 S003 Ma\n1\n"
+      "70\n4\n1\n4\nnew.dat\n5\n4\n";
+  ProcessOptions options;
+  options.cwd = dir.path();
+  ProcessResult r = runMis(input, options);
+  EXPECT_EQ(r.exitCode, 0);
+  EXPECT_EQ(r.err, "");
+  const std::string buckets =
+      "1 to 10: 0\n11 to 20: 0\n21 to 30: 0\n31 to 40: 0\n41 to 50: 0\n51 to 60: 0\n"
+      "61 to 70: 0\n71 to 80: 0\n81 to 90: 1\n91 to 100: 1\nAverage: 90.00\n";
+  EXPECT_EQ(r.out,
+            bannerText() + kChoseLinked +
+                loadedText(line(1, "S001", "Li", true, 87) + line(2, "S002", "Wu", false, 93), 2) +
+                mainMenuText() + studentListText() +
+                "Please input the student number or student name\n" +
+                line(2, "S002", "Wu", false, 93) + studentListText() +
+                "Input the beginning score:\nInput the ending score:\n" +
+                line(2, "S002", "Wu", false, 93) + "Total: 1" + studentListText() + buckets +
+                studentListText() + mainMenuText() + kAskPassword + managerListText() +
+                "Where do you want to insert? (0 means before the first data, etc.)\n"
+                "Number:\nName:\nGender (1 for male, 0 for female):\nScore:\nInput complete!\n" +
+                managerListText() + mainMenuText() + studentListText() +
+                "Please input the name of the file:\nComplete!\n" + studentListText() +
+                mainMenuText());
+  EXPECT_EQ(readFile(dir.file("new.dat")),
+            datagen::encode({record(1, "S001", "Li", true, 87), record(2, "S002", "Wu", false, 93),
+                             record(3, "S003", "Ma", true, 70)}));
+}
+
+TEST(EndToEnd, ExitStatuses) {
+  EXPECT_EQ(runMis("").exitCode, 1);
+  EXPECT_EQ(runMis("1\n").exitCode, 1);
+  ProcessResult r = runMis("1\n/dev/null/x\n");
+  EXPECT_EQ(r.exitCode, 1);
+  const std::string tail = "\aERR: Cannot open the file, try again.\n" + kAskFile;
+  ASSERT_GE(r.out.size(), tail.size());
+  EXPECT_EQ(r.out.substr(r.out.size() - tail.size()), tail);
+}
+
+TEST(EndToEnd, SampleClassLoads) {
+  ProcessResult r = runMis("1\n" + std::string(SOURCE_DIR) + "/examples/class.dat\npw\npw\n4\n");
+  EXPECT_EQ(r.exitCode, 0);
+  EXPECT_NE(r.out.find("1\t2023001\t\xD5\xC5\xCE\xB0\t\xC4\xD0\t92\n"), std::string::npos);
+  EXPECT_NE(r.out.find("Total: 12\n"), std::string::npos);
+  // The committed sample is what the generator makes.
+  EXPECT_EQ(readFile(std::string(SOURCE_DIR) + "/examples/class.dat"),
+            datagen::encode(datagen::sampleClass()));
+}
+
+}  // namespace
+}  // namespace mis::test

@@ -1,0 +1,146 @@
+// The program loop, structure choice, main menu, password and sub-menus, as
+// whole sessions run in-process.
+#include <gtest/gtest.h>
+
+#include "datagen.h"
+#include "support/process.h"
+#include "support/session.h"
+
+namespace mis::test {
+namespace {
+
+class Dialogs : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    datagen::writeDataFile(dir.file("three.dat"),
+                           {datagen::record(1, "S1", "Ann", false, 90),
+                            datagen::record(2, "S2", "Bo", true, 85),
+                            datagen::record(3, "S3", "Cy", true, 70)});
+  }
+  // Choose `structure`, load three.dat, set password `pw`.
+  std::string load(int structure, const std::string& pw = "pw") {
+    return std::to_string(structure) + "\n" + dir.file("three.dat") + "\n" + pw + "\n" + pw + "\n";
+  }
+  std::string loaded(int structure) {
+    return bannerText() + (structure == 1 ? kChoseSequential : kChoseLinked) +
+           loadedText(line(1, "S1", "Ann", false, 90) + line(2, "S2", "Bo", true, 85) +
+                          line(3, "S3", "Cy", true, 70),
+                      3);
+  }
+  TempDir dir;
+};
+
+TEST_F(Dialogs, LoadHelpAndExit) {
+  for (int structure : {1, 2}) {
+    Session s = runSession(load(structure) + "0\n4\n");
+    EXPECT_EQ(s.status, 0);
+    EXPECT_EQ(s.out, loaded(structure) + mainMenuText() + separatorText() +
+                         "Welcome to Management Information System\n"
+                         "Produced by KV58317394\n"
+                         "You don't need the password to enter the Student List.\n"
+                         "In this list, you can search, find statistics or output a file.\n"
+                         "After inputing the password, you can enter the Manager List and "
+                         "Setting List.\n"
+                         "In the manager list, you can insert, delete or alter the information.\n"
+                         "In the setting list, you can change the password or initialize again.\n"
+                         "Press any key to go back to main menu.\n" +
+                         mainMenuText());
+    EXPECT_EQ(s.pauses, 2) << "after loading and at the help screen";
+    EXPECT_EQ(s.echoOff, 2) << "the two password entries are hidden";
+  }
+}
+
+TEST_F(Dialogs, WrongStructureAnswersRepeatOnlyTheQuestion) {
+  Session s = runSession("0\n3 1\nx\n" + load(1) + "4\n");
+  EXPECT_EQ(s.status, 0);
+  const std::string question = "Input 1 for a sequential list, 2 for a linked list:\n";
+  EXPECT_EQ(s.out.substr(0, bannerText().size() + 3 * (kError.size() + question.size())),
+            bannerText() + kError + question + kError + question + kError + question);
+}
+
+TEST_F(Dialogs, EndOfInputEndsWithStatusOne) {
+  for (std::string input : {std::string(""), load(1), load(2) + "1\n", std::string("1\n")}) {
+    Session s = runSession(input);
+    EXPECT_EQ(s.status, 1) << input;
+  }
+  // Nothing more is printed once input ends.
+  Session s = runSession(load(1));
+  EXPECT_EQ(s.out, loaded(1) + mainMenuText());
+}
+
+TEST_F(Dialogs, PasswordsMustAgreeAndGuardTheLists) {
+  // Entries differ once; then a wrong password at the Manager List returns to
+  // the main menu without the list; the right one (with spaces) opens it.
+  std::string input = "1\n" + dir.file("three.dat") + "\nmy pw\nmy Pw\nmy pw\nmy pw\n" +
+                      "2\nmy  pw\n2\nmy pw\n4\n4\n";
+  Session s = runSession(input);
+  EXPECT_EQ(s.status, 0);
+  std::string expected = bannerText() + kChoseSequential + kAskFile +
+                         line(1, "S1", "Ann", false, 90) + line(2, "S2", "Bo", true, 85) +
+                         line(3, "S3", "Cy", true, 70) + "\nReading complete!\nTotal: 3\n" +
+                         kSetPassword + "\aERR: Different input, try again.\n" + kSetPassword +
+                         kInitialized + mainMenuText() + kAskPassword +
+                         "\aERR: Wrong password.\n" + mainMenuText() + kAskPassword +
+                         managerListText() + mainMenuText();
+  EXPECT_EQ(s.out, expected);
+}
+
+TEST_F(Dialogs, ChangedPasswordIsNeededOnReentry) {
+  for (int structure : {1, 2}) {
+    std::string input = load(structure) + "3\npw\n1\nnew\nnew\n3\n3\npw\n3\nnew\n3\n4\n";
+    Session s = runSession(input);
+    EXPECT_EQ(s.status, 0);
+    EXPECT_EQ(s.out, loaded(structure) + mainMenuText() + kAskPassword + settingListText() +
+                         kSetPassword + "Complete!\n" + settingListText() + mainMenuText() +
+                         kAskPassword + "\aERR: Wrong password.\n" + mainMenuText() +
+                         kAskPassword + settingListText() + mainMenuText());
+  }
+}
+
+TEST_F(Dialogs, EmptyPasswordIsAPassword) {
+  Session s = runSession("1\n" + dir.file("three.dat") + "\n\n\n2\n\n4\n4\n");
+  EXPECT_EQ(s.status, 0);
+  EXPECT_NE(s.out.find(kAskPassword + managerListText()), std::string::npos);
+  EXPECT_EQ(s.out.find("Wrong password"), std::string::npos);
+}
+
+TEST_F(Dialogs, LongPasswordIsComparedWhole) {
+  std::string pw(40, 'a');
+  std::string cut = pw.substr(0, 19);
+  Session s = runSession(load(1, pw) + "2\n" + cut + "\n2\n" + pw + "\n4\n4\n");
+  EXPECT_EQ(s.status, 0);
+  EXPECT_EQ(s.out, loaded(1) + mainMenuText() + kAskPassword + "\aERR: Wrong password.\n" +
+                       mainMenuText() + kAskPassword + managerListText() + mainMenuText());
+}
+
+TEST_F(Dialogs, InitializeWithTypeAheadChoosesAtOnce) {
+  // "2 1" at the Setting List: new initialisation, answered with 1.
+  Session s = runSession(load(2) + "3\npw\n2 1\n" + dir.file("three.dat") + "\nq\nq\n4\n");
+  EXPECT_EQ(s.status, 0);
+  EXPECT_EQ(s.out, loaded(2) + mainMenuText() + kAskPassword + settingListText() + loaded(1) +
+                       mainMenuText());
+}
+
+TEST_F(Dialogs, MenuAnswersOutsideTheListsAreErrors) {
+  // 0 and 6 at the Student List, 5 at the main menu, words after an answer
+  // dropped, a blank line waited through.
+  Session s = runSession(load(1) + "5\n1 extra words\n0\n\n\n6\n5\n4\n");
+  EXPECT_EQ(s.status, 0);
+  EXPECT_EQ(s.out, loaded(1) + mainMenuText() + kError + mainMenuText() + studentListText() +
+                       kError + studentListText() + kError + studentListText() + mainMenuText());
+}
+
+TEST_F(Dialogs, UnopenableFilesAreAskedAgain) {
+  std::string input = "1\n\n" + dir.path() + "\n" + dir.file("missing.dat") + "\n" +
+                      dir.file("three.dat") + "\npw\npw\n4\n";
+  Session s = runSession(input);
+  EXPECT_EQ(s.status, 0);
+  const std::string cannot = "\aERR: Cannot open the file, try again.\n";
+  EXPECT_EQ(s.out.substr(0, bannerText().size() + kChoseSequential.size() + 4 * kAskFile.size() +
+                                3 * cannot.size()),
+            bannerText() + kChoseSequential + kAskFile + cannot + kAskFile + cannot + kAskFile +
+                cannot + kAskFile);
+}
+
+}  // namespace
+}  // namespace mis::test

@@ -1,0 +1,52 @@
+// A store loaded from given records, then driven by commands: the transcript
+// after the first main menu, so tests compare only what their commands show.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "datagen.h"
+#include "support/process.h"
+#include "support/session.h"
+
+namespace mis::test {
+
+enum class Structure { Sequential = 1, Linked = 2 };
+
+inline const char* name(Structure s) { return s == Structure::Sequential ? "sequential" : "linked"; }
+
+struct Driven {
+  std::string out;  // everything after the first main menu
+  int status;
+  int pauses;       // key pauses after loading
+};
+
+class Fixture {
+ public:
+  // Writes `records` as data.dat in a fresh folder.
+  explicit Fixture(const std::vector<Data>& records) {
+    datagen::writeDataFile(file("data.dat"), records);
+  }
+  std::string file(const std::string& name) const { return dir_.file(name); }
+  const std::string& path() const { return dir_.path(); }
+
+  // Loads data.dat into `structure` with password "pw", then types `commands`.
+  Driven run(Structure structure, const std::string& commands,
+             NodeAllocator& nodes = heapNodeAllocator(), const TextCodec* codec = nullptr) const {
+    Session s = runSession(std::to_string(static_cast<int>(structure)) + "\n" + file("data.dat") +
+                               "\npw\npw\n" + commands,
+                           nodes, codec);
+    std::string start = kInitialized + mainMenuText();
+    size_t at = s.out.find(start);
+    std::string rest = at == std::string::npos ? "<not loaded>\n" + s.out
+                                               : s.out.substr(at + start.size());
+    return {rest, s.status, s.pauses - 1};
+  }
+
+ private:
+  TempDir dir_;
+};
+
+inline const Structure kBothStructures[] = {Structure::Sequential, Structure::Linked};
+
+}  // namespace mis::test
