@@ -1,5 +1,5 @@
 // The GBK console on a terminal of another character set: the conversions
-// in-process.
+// in-process, then the real binary through a pipe in a UTF-8 locale.
 #include "shell/codepage.h"
 
 #include <gtest/gtest.h>
@@ -12,6 +12,8 @@
 
 namespace mis::test {
 namespace {
+
+using datagen::record;
 
 // The same texts in GBK and in UTF-8.
 const std::string kZhangWeiGbk = "\xD5\xC5\xCE\xB0";           // 张伟
@@ -137,6 +139,71 @@ TEST(ConsoleCodepage, ConvertsOnlyWhereTheBytesWouldNotShow) {
     EXPECT_NE(codepage.output, nullptr) << converted;
     EXPECT_NE(codepage.codec, nullptr) << converted;
   }
+}
+
+// The real binary in a UTF-8 locale.
+ProcessResult runUtf8(const std::string& dir, const std::string& input,
+                      const char* locale = "LC_ALL=C.UTF-8") {
+  ProcessOptions options;
+  options.cwd = dir;
+  options.env = {locale};
+  return runMis(input, options);
+}
+
+const std::vector<Data> kClass = {record(1, "S1", kZhangWeiGbk, true, 87),
+                                  record(2, "S2", "Wu", false, 93),
+                                  record(3, "S3", "X\xFF\xC4", true, 50)};
+
+TEST(Utf8Terminal, LinkedStoreShowsTakesAndWritesGbk) {
+  TempDir dir;
+  // File names are the locale's bytes and are never converted.
+  const std::string classFile = kLiNaUtf8 + ".dat";
+  datagen::writeDataFile(dir.file(classFile), kClass);
+  const std::string input = "2\n" + classFile +
+                            "\npw\npw\n"
+                            // Search by a name typed in UTF-8.
+                            "1\n1\n" +
+                            kZhangWeiUtf8 +
+                            "\n5\n"
+                            // Insert: five characters and an emoji are refused, four fit.
+                            "2\npw\n1\n3\nS4\n" +
+                            kZhangWeiUtf8 + kLiNaUtf8 + kWangUtf8 + "\n" + kEmojiUtf8 + "\n" +
+                            kZhangWeiUtf8 + kLiNaUtf8 +
+                            "\n0\n66\n4\n"
+                            // Write the chain out under a UTF-8 name.
+                            "1\n4\n" +
+                            kZhangWeiUtf8 + ".dat\n5\n4\n";
+  ProcessResult r = runUtf8(dir.path(), input);
+  EXPECT_EQ(r.exitCode, 0);
+  EXPECT_EQ(r.err, "");
+
+  const std::string zhangWeiLine = "1\tS1\t" + kZhangWeiUtf8 + "\t" + kMaleUtf8 + "87\n";
+  EXPECT_NE(r.out.find(kAskFile + zhangWeiLine + "2\tS2\tWu\t" + kFemaleUtf8 + "93\n" +
+                       "3\tS3\tX??\t" + kMaleUtf8 + "50\n\nReading complete!"),
+            std::string::npos)
+      << r.out;
+  EXPECT_NE(r.out.find("Please input the student number or student name\n" + zhangWeiLine),
+            std::string::npos);
+  EXPECT_NE(r.out.find("Number:\nName:\n" + kError + "Name:\n" + kError +
+                       "Name:\nGender (1 for male, 0 for female):\nScore:\nInput complete!\n"),
+            std::string::npos);
+  EXPECT_EQ(readFile(dir.file(kZhangWeiUtf8 + ".dat")),
+            datagen::encode({kClass[0], kClass[1], kClass[2],
+                             record(4, "S4", kZhangWeiGbk + kLiNaGbk, false, 66)}));
+}
+
+TEST(Utf8Terminal, TextExportKeepsGbkBytes) {
+  TempDir dir;
+  datagen::writeDataFile(dir.file("class.dat"), kClass);
+  const std::string input = "1\nclass.dat\npw\npw\n1\n4\nout\n5\n4\n";
+  ProcessResult utf8 = runUtf8(dir.path(), input);
+  EXPECT_EQ(utf8.exitCode, 0);
+  const std::string exported = readFile(dir.file("out.txt"));
+  EXPECT_NE(exported.find(kZhangWeiGbk + "\t\xC4\xD0\t"), std::string::npos) << exported;
+  EXPECT_NE(exported.find("\xC5\xAE\t"), std::string::npos) << exported;
+  ProcessResult c = runUtf8(dir.path(), input, "LC_ALL=C");
+  EXPECT_EQ(c.exitCode, 0);
+  EXPECT_EQ(readFile(dir.file("out.txt")), exported) << "the same file in either locale";
 }
 
 }  // namespace
