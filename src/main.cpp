@@ -1,14 +1,24 @@
 // mis: keeps a list of student records in a console dialog.
+#include <langinfo.h>
 #include <unistd.h>
 
+#include <clocale>
+
+#include "shell/codepage.h"
 #include "shell/console.h"
 #include "shell/program.h"
 #include "shell/terminal.h"
 #include "stores/linked_store.h"
 
 int main() {
+  // The terminal's character set, for the console's code page and for the
+  // key pause, which reads a key that sends a multibyte character whole.
+  std::setlocale(LC_CTYPE, "");
   mis::FdInput in(STDIN_FILENO);
-  mis::FdOutput out(STDOUT_FILENO);
+  mis::FdOutput terminalOut(STDOUT_FILENO);
+  mis::ConsoleCodepage codepage = mis::openConsoleCodepage(terminalOut, nl_langinfo(CODESET));
+  mis::OutputSink& out =
+      codepage.output ? static_cast<mis::OutputSink&>(*codepage.output) : terminalOut;
   mis::PosixTerminal terminal(STDIN_FILENO);
-  return mis::runProgram({in, out, terminal, mis::heapNodeAllocator()});
+  return mis::runProgram({in, out, terminal, mis::heapNodeAllocator(), codepage.codec.get()});
 }

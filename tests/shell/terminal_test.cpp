@@ -19,11 +19,11 @@ namespace {
 
 class PtySession {
  public:
-  explicit PtySession(const std::string& cwd) {
+  explicit PtySession(const std::string& cwd, const char* locale = "C") {
     pid_ = forkpty(&master_, nullptr, nullptr, nullptr);
     if (pid_ == 0) {
       if (chdir(cwd.c_str()) != 0) _exit(126);
-      setenv("LC_ALL", "C", 1);
+      setenv("LC_ALL", locale, 1);
       execl(MIS_BINARY, MIS_BINARY, static_cast<char*>(nullptr));
       _exit(127);
     }
@@ -143,20 +143,25 @@ TEST_F(Terminal, PauseTakesOneKeyWithoutEnter) {
 }
 
 TEST_F(Terminal, KeysOfSeveralBytesLeaveNothingBehind) {
-  PtySession pty(dir.path());
-  ASSERT_TRUE(pty.waitFor("2 for a linked list:"));
-  loadIn(pty);
-  const std::string keys[] = {"\x1b[A", "\x1bOP", "\x1b[15~", "\xe4\xb8\xad"};
-  int menus = 1;
-  for (const std::string& key : keys) {
-    pty.type("0\n");
-    ASSERT_TRUE(pty.waitFor("Press any key", menus));
-    pty.type(key);
-    ASSERT_TRUE(pty.waitFor("4-Exit", ++menus)) << pty.out;
+  // In the C locale a non-ASCII key is taken as UTF-8; in a UTF-8 locale the
+  // locale decides how long its character is.
+  for (const char* locale : {"C", "C.UTF-8"}) {
+    SCOPED_TRACE(locale);
+    PtySession pty(dir.path(), locale);
+    ASSERT_TRUE(pty.waitFor("2 for a linked list:"));
+    loadIn(pty);
+    const std::string keys[] = {"\x1b[A", "\x1bOP", "\x1b[15~", "\xe4\xb8\xad", "\xf0\x9f\x98\x80"};
+    int menus = 1;
+    for (const std::string& key : keys) {
+      pty.type("0\n");
+      ASSERT_TRUE(pty.waitFor("Press any key", menus));
+      pty.type(key);
+      ASSERT_TRUE(pty.waitFor("4-Exit", ++menus)) << pty.out;
+    }
+    pty.type("4\n");
+    EXPECT_EQ(pty.wait(), 0);
+    EXPECT_EQ(pty.out.find("ERR"), std::string::npos) << pty.out;
   }
-  pty.type("4\n");
-  EXPECT_EQ(pty.wait(), 0);
-  EXPECT_EQ(pty.out.find("ERR"), std::string::npos) << pty.out;
 }
 
 TEST_F(Terminal, InterruptAtPasswordRestoresTheTerminal) {
