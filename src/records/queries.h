@@ -17,20 +17,22 @@ namespace mis {
 
 template <class Store>
 void searchRecords(Console& console, const Store& store) {
-  console.lineDiscard();
-  console.printLine("Please input the student number or student name");
-  // A word that cannot be record text matches no record.
-  std::optional<std::string> word = console.readRecordText();
-  const Data* found = nullptr;
-  if (word) {
-    store.forEach([&](const Data& record) {
-      if (fieldText(record.sStuNum) == *word || fieldText(record.sStuName) == *word) {
-        found = &record;
-        return false;
-      }
-      return true;
-    });
+  std::optional<std::string> word;
+  for (;;) {
+    console.lineDiscard();
+    console.printLine("Please input the student number or student name");
+    // A word that cannot be record text is a wrong answer, asked again.
+    if ((word = console.readRecordText())) break;
+    console.errorLine(kInputError);
   }
+  const Data* found = nullptr;
+  store.forEach([&](const Data& record) {
+    if (fieldText(record.sStuNum) == *word || fieldText(record.sStuName) == *word) {
+      found = &record;
+      return false;
+    }
+    return true;
+  });
   if (found != nullptr) {
     printRecordLine(console, *found);
   } else {

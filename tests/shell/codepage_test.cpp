@@ -161,9 +161,10 @@ TEST(Utf8Terminal, LinkedStoreShowsTakesAndWritesGbk) {
   datagen::writeDataFile(dir.file(classFile), kClass);
   const std::string input = "2\n" + classFile +
                             "\npw\npw\n"
-                            // Search by a name typed in UTF-8.
+                            // Search by a name typed in UTF-8, after an emoji
+                            // that GBK cannot hold.
                             "1\n1\n" +
-                            kZhangWeiUtf8 +
+                            kEmojiUtf8 + "\n" + kZhangWeiUtf8 +
                             "\n5\n"
                             // Insert: five characters and an emoji are refused, four fit.
                             "2\npw\n1\n3\nS4\n" +
@@ -182,8 +183,8 @@ TEST(Utf8Terminal, LinkedStoreShowsTakesAndWritesGbk) {
                        "3\tS3\tX??\t" + kMaleUtf8 + "50\n\nReading complete!"),
             std::string::npos)
       << r.out;
-  EXPECT_NE(r.out.find("Please input the student number or student name\n" + zhangWeiLine),
-            std::string::npos);
+  const std::string ask = "Please input the student number or student name\n";
+  EXPECT_NE(r.out.find(ask + kError + ask + zhangWeiLine), std::string::npos);
   EXPECT_NE(r.out.find("Number:\nName:\n" + kError + "Name:\n" + kError +
                        "Name:\nGender (1 for male, 0 for female):\nScore:\nInput complete!\n"),
             std::string::npos);
