@@ -4,13 +4,18 @@
 
 #include <clocale>
 
+#include "shell/arguments.h"
 #include "shell/codepage.h"
 #include "shell/console.h"
 #include "shell/program.h"
 #include "shell/terminal.h"
 #include "stores/linked_store.h"
 
-int main() {
+int main(int argc, char** argv) {
+  if (argc > 1) {
+    mis::FdOutput out(STDOUT_FILENO), err(STDERR_FILENO);
+    return mis::runArguments({argv + 1, static_cast<size_t>(argc - 1)}, out, err);
+  }
   // The terminal's character set, for the console's code page and for the
   // key pause, which reads a key that sends a multibyte character whole.
   std::setlocale(LC_CTYPE, "");
