@@ -19,12 +19,13 @@ template <class Store>
 void searchRecords(Console& console, const Store& store) {
   console.lineDiscard();
   console.printLine("Please input the student number or student name");
-  // A word that cannot be record text matches no record.
+  // A word that cannot be record text matches no record, nor does one with a
+  // zero byte: a field's text ends before its first.
   std::optional<std::string> word = console.readRecordText();
   const Data* found = nullptr;
-  if (word) {
+  if (word && word->find('\0') == std::string::npos) {
     store.forEach([&](const Data& record) {
-      if (fieldText(record.sStuNum) == *word || fieldText(record.sStuName) == *word) {
+      if (fieldEquals(record.sStuNum, *word) || fieldEquals(record.sStuName, *word)) {
         found = &record;
         return false;
       }
