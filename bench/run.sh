@@ -116,7 +116,8 @@ awk 'listing && /^$/ { exit } listing { print } /original file:$/ { listing = 1 
 cmp -s "$export_file" "$big" || fail "W2's export differs from the data it loaded"
 [ "$(grep -ac '^Total: 0$' "$work/w2.out")" = 1 ] || fail "W2 did not initialize again"
 "$mis" <"$work/w3.in" >"$work/w3.out" || fail "W3 did not end with 4-Exit"
-[ "$(grep -ac '^Delete complete!$' "$work/w3.out")" = "$((actions / 10))" ] ||
+# The session deletes at the ninth action of every round of ten.
+[ "$(grep -ac '^Delete complete!$' "$work/w3.out")" = "$((actions / 10 + (actions % 10 == 9)))" ] ||
   fail "W3 did not make its deletions"
 "$mis" <"$work/empty.in" >/dev/null || fail "the empty run did not end with 4-Exit"
 
