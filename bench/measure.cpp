@@ -1,11 +1,11 @@
-// measure: runs one command once and prints its wall time and peak memory,
-// for the benchmark's own timing loop.
+// measure: runs one command once and prints its wall time, peak memory and
+// CPU time, for the benchmark's own timing loop.
 //
 //   measure IN OUT COMMAND [ARG...]
 //
 // The command reads IN as standard input and writes standard output to OUT.
-// Prints "WALL_SECONDS MAXRSS_KB CPU_SECONDS" (CPU: user and system) and exits with the command's status (128 + the
-// signal if a signal ended it).
+// Prints "WALL_SECONDS MAXRSS_KB CPU_SECONDS" (CPU: user and system) and
+// exits with the command's status (128 + the signal if a signal ended it).
 #include <fcntl.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
