@@ -1,6 +1,8 @@
 // Search, score search and statistics, on both stores.
 #include <gtest/gtest.h>
 
+#include <cstring>
+
 #include "support/fixture.h"
 
 namespace mis::test {
@@ -36,6 +38,40 @@ TEST(Search, FindsTheFirstMatchByNumberOrName) {
                            c.shown + studentListText() + mainMenuText())
           << name(st) << " " << c.word;
       EXPECT_EQ(d.pauses, 1);
+    }
+  }
+}
+
+// A field's text ends at its first zero byte or at its full width; a word
+// matches that text whole, whatever lies after the zero byte.
+TEST(Search, MatchesTheFieldTextExactly) {
+  Data full = record(1, "", "", true, 50);
+  std::memset(full.sStuNum, 'N', sizeof full.sStuNum);
+  std::memset(full.sStuName, 'M', sizeof full.sStuName);
+  Data junk = record(2, "S001", "Li", false, 60);
+  std::memcpy(junk.sStuNum + 5, "xy", 2);  // bytes after the zero byte
+  Fixture f({full, junk});
+  const std::string fullLine = "1\tNNNNNNNNNNN\tMMMMMMMMMM\t\xC4\xD0\t50\n";
+  const std::string notFound = "\aERR: Data not found.\n";
+  struct Case {
+    std::string word;
+    std::string shown;
+  };
+  const Case cases[] = {
+      {"NNNNNNNNNNN", fullLine},
+      {"MMMMMMMMMM", fullLine},
+      {"NNNNNNNNNN", notFound},
+      {"NNNNNNNNNNNN", notFound},
+      {"S001", line(2, "S001", "Li", false, 60)},
+      {std::string("S001\0xy", 7), notFound},
+      {std::string("Li\0", 3), notFound},
+  };
+  for (Structure st : kBothStructures) {
+    for (const Case& c : cases) {
+      Driven d = f.run(st, "1\n1\n" + c.word + "\n5\n4\n");
+      EXPECT_EQ(d.out, studentListText() + "Please input the student number or student name\n" +
+                           c.shown + studentListText() + mainMenuText())
+          << name(st) << " " << c.word;
     }
   }
 }
