@@ -120,11 +120,8 @@ PosixTerminal::~PosixTerminal() {
 }
 
 bool PosixTerminal::waitKey(const std::function<void()>& ready) {
-  // Without a terminal nothing waits here: the pending output goes out with
-  // the next read of input instead of in a write of its own at every pause.
-  if (!interactive_) return true;
   termios saved;
-  if (tcgetattr(fd_, &saved) != 0) {
+  if (!interactive_ || tcgetattr(fd_, &saved) != 0) {
     ready();
     return true;
   }
@@ -195,8 +192,7 @@ void PosixTerminal::setEcho(bool on, const std::function<void()>& ready) {
     gEchoGuard.reset();
     echoHidden_ = false;
   }
-  // Without a terminal nothing changed, and nothing waits for the output yet.
-  if (interactive_) ready();
+  ready();
 }
 
 }  // namespace mis

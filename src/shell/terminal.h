@@ -20,9 +20,6 @@ class Terminal {
   // the screen asks for it is never taken as line input.
   virtual bool waitKey(const std::function<void()>& ready) = 0;
   // Echo off takes effect before `ready` runs, for the same reason.
-  // Where standard input is no terminal, neither call waits or changes
-  // anything and `ready` need not run: the console shows its pending output
-  // before it next reads input.
   virtual void setEcho(bool on, const std::function<void()>& ready) = 0;
 };
 
