@@ -13,6 +13,9 @@
 # the programs an existing build made there instead of building; CI's smoke
 # run takes those of `make test`).
 set -euo pipefail
+# The floor prints the records' own bytes, as mis does in the C locale; a
+# UTF-8 terminal's conversion is measured on its own (see README.md).
+export LC_ALL=C
 root="$(cd "$(dirname "$0")/.." && pwd)"
 records=1000000
 rounds=7
