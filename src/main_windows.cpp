@@ -42,6 +42,5 @@ int main() {
   }
   mis::OutputSink& out = converted ? static_cast<mis::OutputSink&>(*converted) : lines;
 
-  return mis::runProgram(
-      {in, out, terminal, mis::heapNodeAllocator(), codec ? &*codec : nullptr});
+  return mis::runProgram({in, out, terminal, mis::heapNodeAllocator(), codec ? &*codec : nullptr});
 }

@@ -46,8 +46,8 @@ Existing inspect(const std::wstring& name) {
              (info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)) {
     found.kind = Existing::Folder;
   } else {
-    found.kind = (info.dwFileAttributes & FILE_ATTRIBUTE_READONLY) ? Existing::ReadOnlyFile
-                                                                   : Existing::File;
+    found.kind =
+        (info.dwFileAttributes & FILE_ATTRIBUTE_READONLY) ? Existing::ReadOnlyFile : Existing::File;
     wchar_t path[MAX_PATH * 4];
     DWORD n = GetFinalPathNameByHandleW(file, path, MAX_PATH * 4, FILE_NAME_NORMALIZED);
     if (n > 0 && n < MAX_PATH * 4) found.finalPath.assign(path, n);
@@ -78,9 +78,9 @@ int createTemporary(const std::wstring& target, FileMode mode, std::wstring& tem
       state = state * 6364136223846793005ull + 1442695040888963407ull;
       temporary.push_back(kChars[(state >> 33) % 36]);
     }
-    int fd = _wopen(temporary.c_str(),
-                    _O_CREAT | _O_EXCL | _O_WRONLY | _O_NOINHERIT | translation(mode),
-                    _S_IREAD | _S_IWRITE);
+    int fd =
+        _wopen(temporary.c_str(), _O_CREAT | _O_EXCL | _O_WRONLY | _O_NOINHERIT | translation(mode),
+               _S_IREAD | _S_IWRITE);
     if (fd >= 0) return fd;
     if (errno != EEXIST) return -1;
   }
