@@ -30,11 +30,12 @@ std::optional<std::wstring> toWide(unsigned cp, std::string_view bytes, bool str
 // place there, else it becomes "?".
 std::optional<std::string> fromWide(unsigned cp, std::wstring_view wide, bool strict) {
   if (wide.empty()) return std::string();
-  // UTF-8 holds every character and takes neither flags nor a default.
-  bool utf8 = cp == CP_UTF8;
-  DWORD flags = strict && !utf8 ? WC_NO_BEST_FIT_CHARS : 0;
+  // Only a strict conversion (to GBK) asks whether a default was used: some
+  // code pages, UTF-8 and GB18030 among them, refuse the question.
+  bool ask = strict && cp != CP_UTF8;
+  DWORD flags = ask ? WC_NO_BEST_FIT_CHARS : 0;
   BOOL usedDefault = FALSE;
-  BOOL* used = utf8 ? nullptr : &usedDefault;
+  BOOL* used = ask ? &usedDefault : nullptr;
   int size = static_cast<int>(wide.size());
   int n = WideCharToMultiByte(cp, flags, wide.data(), size, nullptr, 0, nullptr, used);
   if (n <= 0 || (strict && usedDefault)) return std::nullopt;
