@@ -231,11 +231,11 @@ TEST_F(Terminal, InterruptAtPasswordRestoresTheTerminal) {
 }
 
 TEST_F(Terminal, InterruptAtAPauseRestoresTheTerminal) {
-  PtySession pty(dir.path());
   if (programUnderTest().launched()) {
     GTEST_SKIP() << "Windows gives a Ctrl-C at a pause to _getch as a key; wine's console "
                     "raises it as an event all the same";
   }
+  PtySession pty(dir.path());
   ASSERT_TRUE(pty.waitFor("2 for a linked list:"));
   loadIn(pty);
   pty.type("0\n");
