@@ -1,8 +1,9 @@
 # Thin driver around CMake so that a new user needs one command for each job.
 BUILD ?= build
+WINDOWS ?= build-windows
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 
-.PHONY: run test build clean
+.PHONY: run test test-windows build clean
 
 build:
 	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
@@ -14,5 +15,13 @@ run: build
 test: build
 	cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
 
+# Cross-builds mis.exe with mingw-w64, runs its tests under wine, and runs
+# this build's transcript tests against it.
+test-windows: build
+	cmake -S . -B $(WINDOWS) -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64.cmake \
+		-DMIS_GTEST_SOURCE=/usr/src/googletest -DMIS_HOST_TESTS=$(abspath $(BUILD))/mis_tests >/dev/null
+	cmake --build $(WINDOWS) -j $(JOBS)
+	cd $(WINDOWS) && ctest --output-on-failure -j $(JOBS)
+
 clean:
-	rm -rf $(BUILD)
+	rm -rf $(BUILD) $(WINDOWS)

@@ -1,5 +1,5 @@
 // The real binary through a pipe: whole transcripts byte for byte, exit
-// statuses, and the sample file.
+// statuses, the sample file, and data files passed between two builds.
 #include <gtest/gtest.h>
 
 #include "support/fixture.h"
@@ -61,6 +61,30 @@ TEST(EndToEnd, SampleClassLoads) {
   // The committed sample is what the generator makes.
   EXPECT_EQ(readFile(std::string(SOURCE_DIR) + "/examples/class.dat"),
             datagen::encode(datagen::sampleClass()));
+}
+
+// A data file that the program under test writes ("4-Output a file" of a
+// linked list) loads in build/mis, which writes the same bytes, and back: the
+// Windows build and the Linux one, when the Windows build is under test.
+TEST(EndToEnd, DataFilesPassBetweenBuilds) {
+  TempDir dir;
+  datagen::writeDataFile(dir.file("class.dat"), datagen::sampleClass());
+  ProcessOptions options;
+  options.cwd = dir.path();
+  using Run = ProcessResult (*)(std::string_view, const ProcessOptions&);
+  auto copy = [&](Run run, const std::string& from, const std::string& to) {
+    ProcessResult r = run("2\n" + from + "\npw\npw\n1\n4\n" + to + "\n5\n4\n", options);
+    EXPECT_EQ(r.exitCode, 0) << from << " to " << to;
+    EXPECT_NE(r.out.find(line(12, "2023012", "\xD6\xDC\xBD\xDC", true, 83) +
+                         "\nReading complete!\nTotal: 12\n"),
+              std::string::npos)
+        << r.out;
+    return readFile(dir.file(to));
+  };
+  const std::string sample = datagen::encode(datagen::sampleClass());
+  EXPECT_EQ(copy(runMis, "class.dat", "tested.dat"), sample);
+  EXPECT_EQ(copy(runNativeMis, "tested.dat", "native.dat"), sample);
+  EXPECT_EQ(copy(runMis, "native.dat", "again.dat"), sample);
 }
 
 }  // namespace

@@ -1,10 +1,5 @@
 #include "records/data_file.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
-#include <cerrno>
 #include <cstring>
 
 namespace mis {
@@ -15,25 +10,13 @@ constexpr size_t kBlock = 1 << 18;
 
 DataFileReader::~DataFileReader() { close(); }
 
-void DataFileReader::close() {
-  if (fd_ >= 0) ::close(fd_);
-  fd_ = -1;
-}
-
 bool DataFileReader::open(const std::string& name) {
   close();
   pos_ = end_ = 0;
   failed_ = atEnd_ = false;
   if (name.empty() || name.find('\0') != std::string::npos) return false;
-  int fd = ::open(name.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
-  if (fd < 0) return false;
-  struct stat st;
-  if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
-    ::close(fd);
-    return false;
-  }
-  fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK);
-  fd_ = fd;
+  fd_ = openRegularFile(name);
+  if (fd_ < 0) return false;
   if (buffer_.empty()) buffer_.resize(kBlock);
   return true;
 }
@@ -44,9 +27,8 @@ bool DataFileReader::refill() {
   end_ -= pos_;
   pos_ = 0;
   while (end_ < kRecordSize && !atEnd_) {
-    ssize_t n = ::read(fd_, buffer_.data() + end_, buffer_.size() - end_);
+    long n = readSome(buffer_.data() + end_, buffer_.size() - end_);
     if (n < 0) {
-      if (errno == EINTR) continue;
       failed_ = true;
       return false;
     }

@@ -27,6 +27,11 @@ class DataFileReader {
 
  private:
   bool refill();
+  // The system's part: a descriptor of `name` open for reading when it is a
+  // regular file, else -1; one read from the open file (the bytes read, 0 at
+  // its end, -1 on an error).
+  static int openRegularFile(const std::string& name);
+  long readSome(unsigned char* buffer, size_t size);
 
   int fd_ = -1;
   std::vector<unsigned char> buffer_;

@@ -1,9 +1,6 @@
 // Console primitives over buffered input and output.
 #include "shell/console.h"
 
-#include <unistd.h>
-
-#include <cerrno>
 #include <algorithm>
 #include <charconv>
 #include <cstring>
@@ -23,25 +20,6 @@ bool isSpace(int c) {
 }
 
 }  // namespace
-
-long FdInput::read(char* buffer, size_t size) {
-  for (;;) {
-    ssize_t n = ::read(fd_, buffer, size);
-    if (n >= 0) return static_cast<long>(n);
-    if (errno != EINTR) return -1;
-  }
-}
-
-void FdOutput::write(std::string_view bytes) {
-  while (!bytes.empty()) {
-    ssize_t n = ::write(fd_, bytes.data(), bytes.size());
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      return;  // nobody is reading our output any more; the dialog goes on
-    }
-    bytes.remove_prefix(static_cast<size_t>(n));
-  }
-}
 
 long StringInput::read(char* buffer, size_t size) {
   size_t n = std::min({size, chunk_, data_.size() - pos_});

@@ -1,13 +1,5 @@
 #include "stores/export_file.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
-#include <cerrno>
-#include <climits>
-#include <cstdlib>
-
 #include "shell/console.h"
 
 namespace mis {
@@ -15,8 +7,7 @@ namespace mis {
 bool FileWriter::flush() {
   std::string_view rest = buffer_;
   while (ok_ && !rest.empty()) {
-    ssize_t n = ::write(fd_, rest.data(), rest.size());
-    if (n < 0 && errno == EINTR) continue;
+    long n = writeSome(rest);
     if (n <= 0) {
       ok_ = false;
       break;
@@ -25,58 +16,6 @@ bool FileWriter::flush() {
   }
   buffer_.clear();
   return ok_;
-}
-
-namespace {
-
-WriteResult writeDirectly(const std::string& name,
-                          const std::function<void(FileWriter&)>& content) {
-  int fd = ::open(name.c_str(), O_WRONLY | O_TRUNC | O_CLOEXEC | O_NOCTTY);
-  if (fd < 0) return WriteResult::CannotCreate;
-  FileWriter writer(fd);
-  content(writer);
-  bool ok = writer.flush();
-  ok = ::close(fd) == 0 && ok;
-  return ok ? WriteResult::Written : WriteResult::WriteFailed;
-}
-
-mode_t newFileMode() {
-  mode_t mask = umask(0);
-  umask(mask);
-  return 0666 & ~mask;
-}
-
-}  // namespace
-
-WriteResult writeExportFile(const std::string& name,
-                            const std::function<void(FileWriter&)>& content) {
-  if (name.empty() || name.find('\0') != std::string::npos) return WriteResult::CannotCreate;
-  struct stat st;
-  bool exists = ::stat(name.c_str(), &st) == 0;
-  if (exists && !S_ISREG(st.st_mode)) return writeDirectly(name, content);
-
-  // Replace what the name points at, so that a link stays a link.
-  std::string target = name;
-  if (exists) {
-    char real[PATH_MAX];
-    if (::realpath(name.c_str(), real) != nullptr) target = real;
-  }
-  std::string temporary = target + ".XXXXXX";
-  int fd = ::mkstemp(temporary.data());
-  if (fd < 0) return WriteResult::CannotCreate;
-  ::fchmod(fd, exists ? (st.st_mode & 07777) : newFileMode());
-
-  FileWriter writer(fd);
-  content(writer);
-  bool ok = writer.flush();
-  ok = ::fsync(fd) == 0 && ok;
-  ok = ::close(fd) == 0 && ok;
-  ok = ok && ::rename(temporary.c_str(), target.c_str()) == 0;
-  if (!ok) {
-    ::unlink(temporary.c_str());
-    return WriteResult::WriteFailed;
-  }
-  return WriteResult::Written;
 }
 
 void reportExport(Console& console, WriteResult result) {

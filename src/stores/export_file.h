@@ -14,6 +14,10 @@ class Console;
 
 enum class WriteResult { Written, CannotCreate, WriteFailed };
 
+// A text file's "\n" is the system's line end (CR LF on Windows); a binary
+// file is written byte for byte.
+enum class FileMode { Text, Binary };
+
 // Collects an export's content and writes it in large blocks.
 class FileWriter {
  public:
@@ -26,13 +30,16 @@ class FileWriter {
   bool flush();
 
  private:
+  // One write of the system: the bytes written, or -1 on an error.
+  long writeSome(std::string_view bytes);
+
   static constexpr size_t kBlock = 1 << 17;
   int fd_;
   std::string buffer_;
   bool ok_ = true;
 };
 
-WriteResult writeExportFile(const std::string& name,
+WriteResult writeExportFile(const std::string& name, FileMode mode,
                             const std::function<void(FileWriter&)>& content);
 
 // The dialog's last step: "Complete!" or the error line for `result`.

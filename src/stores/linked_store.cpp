@@ -135,7 +135,7 @@ void output_L(Console& console, const LinkedStore& store) {
   console.lineDiscard();
   console.printLine("Please input the name of the file:");
   std::string name = console.readToken();
-  WriteResult result = writeExportFile(name, [&](FileWriter& file) {
+  WriteResult result = writeExportFile(name, FileMode::Binary, [&](FileWriter& file) {
     unsigned char bytes[kRecordSize];
     store.forEach([&](const Data& record) {
       encodeData(record, bytes);

@@ -88,7 +88,7 @@ void output_S(Console& console, const SequentialStore& store) {
   console.lineDiscard();
   console.printLine("Please input the name of the file:");
   std::string name = console.readToken() + ".txt";
-  WriteResult result = writeExportFile(name, [&](FileWriter& file) {
+  WriteResult result = writeExportFile(name, FileMode::Text, [&](FileWriter& file) {
     char line[kRecordLineMax];
     store.forEach([&](const Data& record) {
       file.write(std::string_view(line, formatRecordLine(record, line)));

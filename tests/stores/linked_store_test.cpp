@@ -2,6 +2,7 @@
 // allocations, release its chain, and write a data file back byte for byte.
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <cstring>
 
 #include "support/fixture.h"
@@ -105,7 +106,7 @@ TEST(LinkedStore, ExportOfAnEmptyChainAndEditedRecords) {
 TEST(LinkedStore, MillionRecordsLoadReleaseAndExit) {
   TempDir dir;
   ASSERT_TRUE(datagen::writeRandomDataFile(dir.file("big.dat"), 1000000));
-  FailingNodes nodes(1L << 40);
+  FailingNodes nodes(LONG_MAX);  // never fails; counts the live nodes
   Session s = runSession("2\n" + dir.file("big.dat") + "\npw\npw\n3\npw\n2\n2\n" +
                              dir.file("big.dat") + "\npw\npw\n4\n",
                          nodes);

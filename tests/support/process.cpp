@@ -1,5 +1,7 @@
 #include "support/process.h"
 
+#include <gtest/gtest.h>
+
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
@@ -9,10 +11,9 @@
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
-#include <filesystem>
-#include <fstream>
-#include <sstream>
 #include <stdexcept>
+
+#include "support/session.h"
 
 namespace mis::test {
 
@@ -88,31 +89,39 @@ ProcessResult runProcess(const std::string& program, std::string_view input,
   return result;
 }
 
+const ProgramUnderTest& programUnderTest() {
+  static const ProgramUnderTest program = [] {
+    ProgramUnderTest p;
+    const char* launcher = std::getenv("MIS_LAUNCHER");
+    const char* other = std::getenv("MIS_PROGRAM");
+    const char* lineEnd = std::getenv("MIS_LINE_END");
+    if (other != nullptr && *other != '\0') {
+      if (launcher != nullptr && *launcher != '\0') p.command.push_back(launcher);
+      p.command.push_back(other);
+    } else {
+      p.command.push_back(MIS_BINARY);
+    }
+    p.crlf = lineEnd != nullptr && std::string_view(lineEnd) == "crlf";
+    return p;
+  }();
+  return program;
+}
+
 ProcessResult runMis(std::string_view input, const ProcessOptions& options) {
+  const ProgramUnderTest& program = programUnderTest();
+  ProcessOptions launched = options;
+  launched.args.insert(launched.args.begin(), program.command.begin() + 1, program.command.end());
+  if (!program.crlf) return runProcess(program.command[0], input, launched);
+
+  ProcessResult r = runProcess(program.command[0], withCrLf(input), launched);
+  std::string lines = withoutCrLf(r.out);
+  EXPECT_EQ(r.out, withCrLf(lines)) << "every line ends in CR LF";
+  r.out = std::move(lines);
+  return r;
+}
+
+ProcessResult runNativeMis(std::string_view input, const ProcessOptions& options) {
   return runProcess(MIS_BINARY, input, options);
-}
-
-TempDir::TempDir() {
-  std::string pattern = (std::filesystem::temp_directory_path() / "mis-test-XXXXXX").string();
-  if (mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("mkdtemp");
-  path_ = pattern;
-}
-
-TempDir::~TempDir() {
-  std::error_code ignored;
-  std::filesystem::remove_all(path_, ignored);
-}
-
-std::string readFile(const std::string& path) {
-  std::ifstream file(path, std::ios::binary);
-  std::ostringstream bytes;
-  bytes << file.rdbuf();
-  return bytes.str();
-}
-
-void writeFile(const std::string& path, std::string_view bytes) {
-  std::ofstream file(path, std::ios::binary | std::ios::trunc);
-  file.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
 }
 
 }  // namespace mis::test

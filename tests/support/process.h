@@ -1,9 +1,12 @@
-// Running the real `mis` binary through pipes, and temporary folders.
+// Running the real `mis` binary through pipes (POSIX only), and temporary
+// folders.
 #pragma once
 
 #include <string>
 #include <string_view>
 #include <vector>
+
+#include "support/files.h"
 
 namespace mis::test {
 
@@ -25,24 +28,23 @@ struct ProcessOptions {
 ProcessResult runProcess(const std::string& program, std::string_view input,
                          const ProcessOptions& options = {});
 
-// Runs build/mis the same way.
+// The program that the end-to-end tests run: build/mis, unless MIS_PROGRAM
+// names another build of it, then started through MIS_LAUNCHER when that is
+// set (wine for mis.exe). MIS_LINE_END=crlf says the program's text lines end
+// in CR LF, as on Windows.
+struct ProgramUnderTest {
+  std::vector<std::string> command;  // launcher (if any) and program
+  bool crlf = false;
+  bool launched() const { return command.size() > 1; }
+};
+const ProgramUnderTest& programUnderTest();
+
+// Runs the program under test the same way. For a CR LF program the input is
+// sent with CR LF line ends, every line of its output must end in CR LF, and
+// the result shows them as plain line feeds, so one transcript serves both.
 ProcessResult runMis(std::string_view input, const ProcessOptions& options = {});
 
-// A fresh folder, removed with everything in it at the end of the test.
-class TempDir {
- public:
-  TempDir();
-  ~TempDir();
-  TempDir(const TempDir&) = delete;
-  TempDir& operator=(const TempDir&) = delete;
-  const std::string& path() const { return path_; }
-  std::string file(std::string_view name) const { return path_ + "/" + std::string(name); }
-
- private:
-  std::string path_;
-};
-
-std::string readFile(const std::string& path);
-void writeFile(const std::string& path, std::string_view bytes);
+// Runs build/mis, whatever the program under test is.
+ProcessResult runNativeMis(std::string_view input, const ProcessOptions& options = {});
 
 }  // namespace mis::test

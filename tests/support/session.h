@@ -97,6 +97,18 @@ inline std::string settingListText() {
          "menu\n";
 }
 
+// A transcript with the line ends of Windows text mode, and back.
+inline std::string replaceAll(std::string_view text, std::string_view from, std::string_view to) {
+  std::string out;
+  for (size_t at; (at = text.find(from)) != std::string_view::npos;) {
+    out.append(text.substr(0, at)).append(to);
+    text.remove_prefix(at + from.size());
+  }
+  return out.append(text);
+}
+inline std::string withCrLf(std::string_view text) { return replaceAll(text, "\n", "\r\n"); }
+inline std::string withoutCrLf(std::string_view text) { return replaceAll(text, "\r\n", "\n"); }
+
 // Fields that record lines show, in the order shown.
 inline std::string line(int serial, std::string_view number, std::string_view name, bool male,
                         int score) {

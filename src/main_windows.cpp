@@ -1,0 +1,54 @@
+// mis on Windows: the same program over the Windows console. Standard input
+// and output are text, with CR LF line ends, and the console's code page
+// decides how text is converted; what is no console passes bytes unchanged.
+#include <fcntl.h>
+#include <io.h>
+#include <windows.h>
+
+#include <optional>
+
+#include "shell/arguments.h"
+#include "shell/console.h"
+#include "shell/console_windows.h"
+#include "shell/program.h"
+#include "shell/terminal_windows.h"
+#include "shell/text_mode.h"
+#include "stores/linked_store.h"
+
+int main(int argc, char** argv) {
+  if (argc > 1) {
+    _setmode(1, _O_BINARY);
+    _setmode(2, _O_BINARY);
+    mis::FdOutput bytesOut(1), bytesErr(2);
+    mis::TextModeOutput out(bytesOut), err(bytesErr);
+    return mis::runArguments({argv + 1, static_cast<size_t>(argc - 1)}, out, err);
+  }
+  // The line ends are translated by TextModeInput and TextModeOutput, the
+  // same way for a console, a pipe and a file.
+  _setmode(0, _O_BINARY);
+  _setmode(1, _O_BINARY);
+
+  mis::WindowsTerminal terminal;
+  mis::FdInput bytesIn(0);
+  std::optional<mis::ConsoleLineInput> typed;
+  std::optional<mis::CodePageCodec> codec;
+  if (terminal.interactive()) {
+    unsigned codePage = GetConsoleCP();
+    typed.emplace(terminal.inputHandle(), codePage);
+    if (codePage != mis::kGbkCodePage) codec.emplace(codePage);
+  }
+  mis::TextModeInput in(typed ? static_cast<mis::InputSource&>(*typed) : bytesIn);
+
+  mis::FdOutput bytesOut(1);
+  mis::TextModeOutput lines(bytesOut);
+  std::optional<mis::CodePageOutput> converted;
+  DWORD mode;
+  unsigned outputCodePage = GetConsoleOutputCP();
+  if (GetConsoleMode(GetStdHandle(STD_OUTPUT_HANDLE), &mode) &&
+      outputCodePage != mis::kGbkCodePage) {
+    converted.emplace(lines, outputCodePage);
+  }
+  mis::OutputSink& out = converted ? static_cast<mis::OutputSink&>(*converted) : lines;
+
+  return mis::runProgram({in, out, terminal, mis::heapNodeAllocator(), codec ? &*codec : nullptr});
+}

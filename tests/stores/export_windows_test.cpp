@@ -1,0 +1,62 @@
+// The exports on Windows: the text export in text mode (CR LF), the data
+// file in binary, an earlier file replaced whole without a temporary file
+// left behind, and names where no file can be written.
+#include <gtest/gtest.h>
+#include <windows.h>
+
+#include <algorithm>
+#include <filesystem>
+
+#include "support/fixture.h"
+
+namespace mis::test {
+namespace {
+
+using datagen::record;
+
+const std::string kExported = "Please input the name of the file:\nComplete!\n";
+
+std::vector<std::string> filesIn(const std::string& folder) {
+  std::vector<std::string> names;
+  for (const auto& entry : std::filesystem::directory_iterator(folder)) {
+    names.push_back(entry.path().filename().string());
+  }
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+TEST(WindowsExports, TextInCrLfDataInBinaryEarlierFilesReplaced) {
+  // Serial 10 is a line feed byte in the data file.
+  const std::vector<Data> records = {record(1, "S001", "\xD5\xC5\xCE\xB0", true, 92),
+                                     record(10, "S010", "Li", false, 0)};
+  Fixture f(records);
+  writeFile(f.file("report.txt"), "an earlier, longer export that must go\r\n");
+  writeFile(f.file("copy.dat"), "an earlier, longer data file that must go");
+  Driven text = f.run(Structure::Sequential, "1\n4\n" + f.file("report") + "\n5\n4\n");
+  Driven data = f.run(Structure::Linked, "1\n4\n" + f.file("copy.dat") + "\n5\n4\n");
+  EXPECT_EQ(text.out, studentListText() + kExported + studentListText() + mainMenuText());
+  EXPECT_EQ(data.out, studentListText() + kExported + studentListText() + mainMenuText());
+  EXPECT_EQ(readFile(f.file("report.txt")), withCrLf(line(1, "S001", "\xD5\xC5\xCE\xB0", true, 92) +
+                                                     line(10, "S010", "Li", false, 0)));
+  EXPECT_EQ(readFile(f.file("copy.dat")), datagen::encode(records));
+  EXPECT_EQ(filesIn(f.path()), (std::vector<std::string>{"copy.dat", "data.dat", "report.txt"}));
+}
+
+TEST(WindowsExports, NoFileOverAReadOnlyFileOrAFolder) {
+  Fixture f({record(1, "S1", "a", true, 50)});
+  writeFile(f.file("locked.txt"), "KEEP");
+  ASSERT_TRUE(SetFileAttributesA(f.file("locked.txt").c_str(), FILE_ATTRIBUTE_READONLY));
+  std::filesystem::create_directory(f.file("folder.txt"));
+  for (const char* name : {"locked", "folder"}) {
+    Driven d = f.run(Structure::Sequential, "1\n4\n" + f.file(name) + "\n5\n4\n");
+    EXPECT_EQ(d.out, studentListText() + "Please input the name of the file:\n" +
+                         "\aERR: Fail to create the file.\n" + studentListText() + mainMenuText())
+        << name;
+  }
+  EXPECT_EQ(readFile(f.file("locked.txt")), "KEEP");
+  EXPECT_EQ(filesIn(f.path()), (std::vector<std::string>{"data.dat", "folder.txt", "locked.txt"}));
+  SetFileAttributesA(f.file("locked.txt").c_str(), FILE_ATTRIBUTE_NORMAL);
+}
+
+}  // namespace
+}  // namespace mis::test
