@@ -43,6 +43,29 @@ TEST(EndToEnd, SessionTranscriptThroughAPipe) {
                              record(3, "S003", "Ma", true, 70)}));
 }
 
+// Both stores through their whole life: load, insert, delete, change,
+// export, initialise again, and exit. In the sanitizer build, LeakSanitizer
+// checks the exit and would report on standard error.
+TEST(EndToEnd, BothStoresFromLoadingToExitEndClean) {
+  TempDir dir;
+  datagen::writeDataFile(dir.file("class.dat"),
+                         {record(1, "S001", "Li", true, 87), record(2, "S002", "Wu", false, 93)});
+  const std::string edits = "2\npw\n1\n0\nS3 Ma\n1\n70\n2\n1\n1\n3\n1\nS4 Xu\n0\n60\n4\n";
+  std::string input = "1\nclass.dat\npw\npw\n" + edits + "1\n4\nseq\n5\n3\npw\n2 2\n" +
+                      "class.dat\npw\npw\n" + edits + "1\n4\nlinked.dat\n5\n3\npw\n2 2\n" +
+                      "class.dat\npw\npw\n4\n";
+  ProcessOptions options;
+  options.cwd = dir.path();
+  ProcessResult r = runMis(input, options);
+  EXPECT_EQ(r.exitCode, 0);
+  EXPECT_EQ(r.err, "");
+  EXPECT_EQ(readFile(dir.file("seq.txt")),
+            line(1, "S4", "Xu", false, 60) + line(2, "S002", "Wu", false, 93));
+  EXPECT_EQ(
+      readFile(dir.file("linked.dat")),
+      datagen::encode({record(1, "S4", "Xu", false, 60), record(2, "S002", "Wu", false, 93)}));
+}
+
 TEST(EndToEnd, ExitStatuses) {
   EXPECT_EQ(runMis("").exitCode, 1);
   EXPECT_EQ(runMis("1\n").exitCode, 1);
