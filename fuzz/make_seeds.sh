@@ -7,8 +7,8 @@ out=fuzz/corpus
 mkdir -p "$out"
 class=examples/class.dat
 
-seed() {  # NAME FILE TYPED
-  { cat "$2"; printf '@@\n'; printf '%b' "$3"; } >"$out/$1"
+seed() {  # NAME FILE TYPED [FAILING-NODE]
+  { [ -z "${4:-}" ] || printf '!%s\n' "$4"; cat "$2"; printf '@@\n'; printf '%b' "$3"; } >"$out/$1"
 }
 
 # The sequential list: every menu, every query, every edit, the export, a
@@ -18,6 +18,11 @@ seed seq-tour "$class" '1\nd\npw\npw\n0\n1\n1\nTom\n1\n2023005\n2\n60\n90\n3\n4\
 seed linked-tour "$class" '2\nd\npw\npw\n1\n1\nAlice\n2\n0\n100\n3\n4\no\n5\n2\npw\n1 12\nS9 Li\n1\n77\n2\n1\n1\n3\n1\nS7 Ma\n0\n50\n4\n3\npw\n2 1\no\npw\npw\n1\n3\n5\n4\n'
 # The end-to-end transcript's input.
 seed end-to-end "$class" '2\nd\nsecret\nsecret\n1\n1\nWu\n2\n90\n100\n3\n5\n2\nsecret\n1\n2 S003 Ma\n1\n70\n4\n1\n4\nnew.dat\n5\n4\n'
+# No memory for a node: the head node (back to the choice), a record at
+# loading, a record at insertion (then one that works).
+seed no-head-node "$class" '2\n1\nd\npw\npw\n4\n' 1
+seed no-node-loading "$class" '2\nd\npw\npw\n1\n3\n5\n4\n' 3
+seed no-node-insert "$class" '2\nd\npw\npw\n2\npw\n1\n0\n1\n0\nS1 a\n1\n50\n4\n1\n3\n5\n4\n' 14
 # Wrong answers everywhere: choice, file name, passwords, menus, positions,
 # gender and score, the delete confirmation, reversed and empty ranges.
 seed wrong-answers "$class" '0\n3 1\nx\n1\n\nnone\n.\nd\na\nb\npw\npw\n9\n1\n0\n6\n2\n80\n70\n2\n101\n200\n1\nzzz\n5\n2\nbad\n2\npw\n1\n-1\n1 99\n2\n0\n2\n1\n7\nx\n0\n3\n0\n3\n1\nS12345678901\nS1\nNAME4567890\nN\n2\nx\n1\n-1\n101\nx\n100\n4\n3\nbad\n3\npw\n0\n1\na\nb\na\na\n3\n4\n'

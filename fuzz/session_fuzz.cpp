@@ -5,6 +5,8 @@
 // data file is empty). The data file is named "d" in a private folder that is
 // the working directory, so typing "d" loads it; exports land in that folder
 // too. Typed input holding a '/' is skipped, so no name can leave the folder.
+// An input that starts with "!N\n" (N decimal) makes the N-th node
+// allocation of the linked store fail, as when memory runs out for a moment.
 // Whatever is typed, the session must end by itself when its input ends.
 #include <dirent.h>
 #include <fcntl.h>
@@ -30,6 +32,35 @@ constexpr std::string_view kSeparator = "@@\n";
 // artifact paths may be relative to it).
 int privateFolder = -1;
 int startFolder = -1;
+
+// The heap, except that allocation number `failing` (from 1) fails.
+class OneFailingNode : public mis::NodeAllocator {
+ public:
+  explicit OneFailingNode(long failing) : failing_(failing) {}
+  mis::Student* allocate() override {
+    if (++count_ == failing_) return nullptr;
+    return mis::heapNodeAllocator().allocate();
+  }
+  void release(mis::Student* node) override { mis::heapNodeAllocator().release(node); }
+
+ private:
+  long failing_;
+  long count_ = 0;
+};
+
+// Takes "!N\n" off the front of `input`: N, or 0 when there is none.
+long takeFailingNode(std::string_view& input) {
+  if (input.empty() || input[0] != '!') return 0;
+  size_t end = input.find('\n');
+  if (end == std::string_view::npos || end > 8) return 0;
+  long n = 0;
+  for (char c : input.substr(1, end - 1)) {
+    if (c < '0' || c > '9') return 0;
+    n = n * 10 + (c - '0');
+  }
+  input.remove_prefix(end + 1);
+  return n;
+}
 
 // Every file a session left behind goes, so each input runs from the same start.
 void clearFolder() {
@@ -69,6 +100,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   std::string_view input(reinterpret_cast<const char*>(data), size);
+  OneFailingNode nodes(takeFailingNode(input));
   std::string_view file;
   std::string_view typed = input;
   if (size_t at = input.find(kSeparator); at != std::string_view::npos) {
@@ -83,7 +115,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   mis::StringInput in{std::string(typed), 13};
   mis::StringOutput out;
   mis::NoTerminal terminal;
-  int status = mis::runProgram({in, out, terminal, mis::heapNodeAllocator()});
+  int status = mis::runProgram({in, out, terminal, nodes});
   if (status != 0 && status != 1) std::abort();
   // Status 1 only when every typed byte was read: input ran out.
   if (status == 1 && in.consumed() != typed.size()) std::abort();
