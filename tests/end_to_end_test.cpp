@@ -1,6 +1,10 @@
 // The real binary through a pipe: whole transcripts byte for byte, exit
 // statuses, and the sample file.
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include "support/fixture.h"
 
@@ -64,6 +68,30 @@ TEST(EndToEnd, BothStoresFromLoadingToExitEndClean) {
   EXPECT_EQ(
       readFile(dir.file("linked.dat")),
       datagen::encode({record(1, "S4", "Xu", false, 60), record(2, "S002", "Wu", false, 93)}));
+}
+
+TEST(EndToEnd, OutputThatNobodyReadsIsNoCrash) {
+  // Standard output is a pipe whose reading end is already closed.
+  TempDir dir;
+  datagen::writeDataFile(dir.file("class.dat"), datagen::sampleClass());
+  writeFile(dir.file("input"), "1\n" + dir.file("class.dat") + "\npw\npw\n1\n3\n5\n4\n");
+  int out[2];
+  ASSERT_EQ(pipe(out), 0);
+  close(out[0]);
+  pid_t pid = fork();
+  if (pid == 0) {
+    int in = open(dir.file("input").c_str(), O_RDONLY);
+    dup2(in, 0);
+    dup2(out[1], 1);
+    signal(SIGPIPE, SIG_DFL);
+    execl(MIS_BINARY, MIS_BINARY, nullptr);
+    _exit(127);
+  }
+  close(out[1]);
+  int status = 0;
+  ASSERT_EQ(waitpid(pid, &status, 0), pid);
+  EXPECT_TRUE(WIFEXITED(status)) << "ended by signal " << WTERMSIG(status);
+  EXPECT_EQ(WEXITSTATUS(status), 0);
 }
 
 TEST(EndToEnd, ExitStatuses) {
