@@ -95,6 +95,11 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
   privateFolder = open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   startFolder = open(".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (privateFolder < 0 || startFolder < 0) std::abort();
+  static std::string removeAtExit = folder;
+  std::atexit([] {
+    if (fchdir(privateFolder) == 0) clearFolder();
+    if (fchdir(startFolder) == 0) rmdir(removeAtExit.c_str());
+  });
   return 0;
 }
 
