@@ -13,16 +13,21 @@ namespace {
 
 using datagen::record;
 
-TEST(EndToEnd, SessionTranscriptThroughAPipe) {
-  TempDir dir;
+// Runs build/mis in `dir` after writing class.dat there: two students.
+ProcessResult runWithTwoStudents(const TempDir& dir, const std::string& input) {
   datagen::writeDataFile(dir.file("class.dat"),
                          {record(1, "S001", "Li", true, 87), record(2, "S002", "Wu", false, 93)});
-  std::string input =
-      "2\nclass.dat\nsecret\nsecret\n1\n1\nWu\n2\n90\n100\n3\n5\n2\nsecret\n1\n2 S003 Ma\n1\n"
-      "70\n4\n1\n4\nnew.dat\n5\n4\n";
   ProcessOptions options;
   options.cwd = dir.path();
-  ProcessResult r = runMis(input, options);
+  return runMis(input, options);
+}
+
+TEST(EndToEnd, SessionTranscriptThroughAPipe) {
+  TempDir dir;
+  ProcessResult r = runWithTwoStudents(
+      dir,
+      "2\nclass.dat\nsecret\nsecret\n1\n1\nWu\n2\n90\n100\n3\n5\n2\nsecret\n1\n2 S003 Ma\n1\n"
+      "70\n4\n1\n4\nnew.dat\n5\n4\n");
   EXPECT_EQ(r.exitCode, 0);
   EXPECT_EQ(r.err, "");
   const std::string buckets =
@@ -52,15 +57,11 @@ TEST(EndToEnd, SessionTranscriptThroughAPipe) {
 // checks the exit and would report on standard error.
 TEST(EndToEnd, BothStoresFromLoadingToExitEndClean) {
   TempDir dir;
-  datagen::writeDataFile(dir.file("class.dat"),
-                         {record(1, "S001", "Li", true, 87), record(2, "S002", "Wu", false, 93)});
   const std::string edits = "2\npw\n1\n0\nS3 Ma\n1\n70\n2\n1\n1\n3\n1\nS4 Xu\n0\n60\n4\n";
   std::string input = "1\nclass.dat\npw\npw\n" + edits + "1\n4\nseq\n5\n3\npw\n2 2\n" +
                       "class.dat\npw\npw\n" + edits + "1\n4\nlinked.dat\n5\n3\npw\n2 2\n" +
                       "class.dat\npw\npw\n4\n";
-  ProcessOptions options;
-  options.cwd = dir.path();
-  ProcessResult r = runMis(input, options);
+  ProcessResult r = runWithTwoStudents(dir, input);
   EXPECT_EQ(r.exitCode, 0);
   EXPECT_EQ(r.err, "");
   EXPECT_EQ(readFile(dir.file("seq.txt")),
