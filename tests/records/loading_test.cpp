@@ -95,6 +95,22 @@ TEST(Loading, NamesWithSpacesAndNonRegularFiles) {
             bannerText().size() + kChoseLinked.size());
 }
 
+TEST(Loading, AFileThatCannotBeReadIsAskedAgain) {
+  // /proc/self/mem opens as a regular file, and reading at its start fails
+  // (nothing is mapped there).
+  if (access("/proc/self/mem", R_OK) != 0) GTEST_SKIP() << "no /proc/self/mem";
+  TempDir dir;
+  datagen::writeDataFile(dir.file("one.dat"), {datagen::record(1, "A", "a", true, 1)});
+  for (int structure : {1, 2}) {
+    Session s = runSession(std::to_string(structure) + "\n/proc/self/mem\n" +
+                           dir.file("one.dat") + "\npw\npw\n4\n");
+    EXPECT_EQ(s.status, 0);
+    EXPECT_EQ(s.out, bannerText() + (structure == 1 ? kChoseSequential : kChoseLinked) +
+                         kAskFile + "\aERR: Cannot open the file, try again.\n" +
+                         loadedText(line(1, "A", "a", true, 1), 1) + mainMenuText());
+  }
+}
+
 std::string recordLines(std::string_view bytes) {
   std::string lines;
   for (size_t at = 0; at + kRecordSize <= bytes.size(); at += kRecordSize) {
