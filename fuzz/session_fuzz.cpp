@@ -62,6 +62,11 @@ long takeFailingNode(std::string_view& input) {
   return n;
 }
 
+[[noreturn]] void fail(const char* why) {
+  std::fprintf(stderr, "session_fuzz: %s\n", why);
+  std::abort();
+}
+
 // Every file a session left behind goes, so each input runs from the same start.
 void clearFolder() {
   DIR* dir = opendir(".");
@@ -121,9 +126,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   mis::StringOutput out;
   mis::NoTerminal terminal;
   int status = mis::runProgram({in, out, terminal, nodes});
-  if (status != 0 && status != 1) std::abort();
+  if (status != 0 && status != 1) fail("the session ended with an unknown status");
   // Status 1 only when every typed byte was read: input ran out.
-  if (status == 1 && in.consumed() != typed.size()) std::abort();
+  if (status == 1 && in.consumed() != typed.size()) fail("status 1 before the input ended");
   if (std::getenv("MIS_FUZZ_SHOW") != nullptr) {
     std::fwrite(out.text.data(), 1, out.text.size(), stderr);
     std::fprintf(stderr, "\n[status %d]\n", status);
