@@ -3,7 +3,7 @@ BUILD ?= build
 WINDOWS ?= build-windows
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 
-.PHONY: run test test-windows build clean
+.PHONY: run test test-windows test-asan fuzz build clean
 
 build:
 	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
@@ -22,6 +22,18 @@ test-windows: build
 		-DMIS_GTEST_SOURCE=/usr/src/googletest -DMIS_HOST_TESTS=$(abspath $(BUILD))/mis_tests >/dev/null
 	cmake --build $(WINDOWS) -j $(JOBS)
 	cd $(WINDOWS) && ctest --output-on-failure -j $(JOBS)
+
+# Every test again, built with AddressSanitizer and UndefinedBehaviorSanitizer
+# (leaks included); the first finding fails the run.
+test-asan:
+	cmake -S . -B build-asan -DMIS_SANITIZE=ON -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+	cmake --build build-asan -j $(JOBS)
+	cd build-asan && ctest --output-on-failure -j $(JOBS)
+
+# The session fuzzer for FUZZ_SECONDS (needs clang); see fuzz/run.sh.
+FUZZ_SECONDS ?= 60
+fuzz:
+	bash fuzz/run.sh $(FUZZ_SECONDS)
 
 clean:
 	rm -rf $(BUILD) $(WINDOWS)

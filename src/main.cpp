@@ -3,6 +3,7 @@
 #include <unistd.h>
 
 #include <clocale>
+#include <csignal>
 
 #include "shell/arguments.h"
 #include "shell/codepage.h"
@@ -16,6 +17,9 @@ int main(int argc, char** argv) {
     mis::FdOutput out(STDOUT_FILENO), err(STDERR_FILENO);
     return mis::runArguments({argv + 1, static_cast<size_t>(argc - 1)}, out, err);
   }
+  // Output nobody reads any more is dropped (see FdOutput); the dialog goes
+  // on instead of dying of SIGPIPE, maybe with the terminal's echo off.
+  std::signal(SIGPIPE, SIG_IGN);
   // The terminal's character set, for the console's code page and for the
   // key pause, which reads a key that sends a multibyte character whole.
   std::setlocale(LC_CTYPE, "");

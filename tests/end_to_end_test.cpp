@@ -1,6 +1,10 @@
 // The real binary through a pipe: whole transcripts byte for byte, exit
 // statuses, the sample file, and data files passed between two builds.
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include "support/fixture.h"
 
@@ -9,16 +13,21 @@ namespace {
 
 using datagen::record;
 
-TEST(EndToEnd, SessionTranscriptThroughAPipe) {
-  TempDir dir;
+// Runs build/mis in `dir` after writing class.dat there: two students.
+ProcessResult runWithTwoStudents(const TempDir& dir, const std::string& input) {
   datagen::writeDataFile(dir.file("class.dat"),
                          {record(1, "S001", "Li", true, 87), record(2, "S002", "Wu", false, 93)});
-  std::string input =
-      "2\nclass.dat\nsecret\nsecret\n1\n1\nWu\n2\n90\n100\n3\n5\n2\nsecret\n1\n2 S003 Ma\n1\n"
-      "70\n4\n1\n4\nnew.dat\n5\n4\n";
   ProcessOptions options;
   options.cwd = dir.path();
-  ProcessResult r = runMis(input, options);
+  return runMis(input, options);
+}
+
+TEST(EndToEnd, SessionTranscriptThroughAPipe) {
+  TempDir dir;
+  ProcessResult r = runWithTwoStudents(
+      dir,
+      "2\nclass.dat\nsecret\nsecret\n1\n1\nWu\n2\n90\n100\n3\n5\n2\nsecret\n1\n2 S003 Ma\n1\n"
+      "70\n4\n1\n4\nnew.dat\n5\n4\n");
   EXPECT_EQ(r.exitCode, 0);
   EXPECT_EQ(r.err, "");
   const std::string buckets =
@@ -41,6 +50,49 @@ TEST(EndToEnd, SessionTranscriptThroughAPipe) {
   EXPECT_EQ(readFile(dir.file("new.dat")),
             datagen::encode({record(1, "S001", "Li", true, 87), record(2, "S002", "Wu", false, 93),
                              record(3, "S003", "Ma", true, 70)}));
+}
+
+// Both stores through their whole life: load, insert, delete, change,
+// export, initialise again, and exit. In the sanitizer build, LeakSanitizer
+// checks the exit and would report on standard error.
+TEST(EndToEnd, BothStoresFromLoadingToExitEndClean) {
+  TempDir dir;
+  const std::string edits = "2\npw\n1\n0\nS3 Ma\n1\n70\n2\n1\n1\n3\n1\nS4 Xu\n0\n60\n4\n";
+  std::string input = "1\nclass.dat\npw\npw\n" + edits + "1\n4\nseq\n5\n3\npw\n2 2\n" +
+                      "class.dat\npw\npw\n" + edits + "1\n4\nlinked.dat\n5\n3\npw\n2 2\n" +
+                      "class.dat\npw\npw\n4\n";
+  ProcessResult r = runWithTwoStudents(dir, input);
+  EXPECT_EQ(r.exitCode, 0);
+  EXPECT_EQ(r.err, "");
+  EXPECT_EQ(readFile(dir.file("seq.txt")),
+            line(1, "S4", "Xu", false, 60) + line(2, "S002", "Wu", false, 93));
+  EXPECT_EQ(
+      readFile(dir.file("linked.dat")),
+      datagen::encode({record(1, "S4", "Xu", false, 60), record(2, "S002", "Wu", false, 93)}));
+}
+
+TEST(EndToEnd, OutputThatNobodyReadsIsNoCrash) {
+  // Standard output is a pipe whose reading end is already closed.
+  TempDir dir;
+  datagen::writeDataFile(dir.file("class.dat"), datagen::sampleClass());
+  writeFile(dir.file("input"), "1\n" + dir.file("class.dat") + "\npw\npw\n1\n3\n5\n4\n");
+  int out[2];
+  ASSERT_EQ(pipe(out), 0);
+  close(out[0]);
+  pid_t pid = fork();
+  if (pid == 0) {
+    int in = open(dir.file("input").c_str(), O_RDONLY);
+    dup2(in, 0);
+    dup2(out[1], 1);
+    signal(SIGPIPE, SIG_DFL);
+    execl(MIS_BINARY, MIS_BINARY, nullptr);
+    _exit(127);
+  }
+  close(out[1]);
+  int status = 0;
+  ASSERT_EQ(waitpid(pid, &status, 0), pid);
+  EXPECT_TRUE(WIFEXITED(status)) << "ended by signal " << WTERMSIG(status);
+  EXPECT_EQ(WEXITSTATUS(status), 0);
 }
 
 TEST(EndToEnd, ExitStatuses) {

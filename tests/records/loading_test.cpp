@@ -1,7 +1,11 @@
 // The loading procedure on odd files, for both stores.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
+#include <cstring>
 #include <fstream>
+#include <functional>
+#include <random>
 
 #include "datagen.h"
 #include "support/process.h"
@@ -89,6 +93,132 @@ TEST(Loading, NamesWithSpacesAndNonRegularFiles) {
   EXPECT_EQ(odd.out.find(kAskFile + "\aERR: Cannot open the file, try again.\n" + kAskFile +
                          "\aERR: Cannot open the file, try again.\n" + kAskFile + line(1, "A", "a", true, 1)),
             bannerText().size() + kChoseLinked.size());
+}
+
+TEST(Loading, AFileThatCannotBeReadIsAskedAgain) {
+  // /proc/self/mem opens as a regular file, and reading at its start fails
+  // (nothing is mapped there).
+  if (access("/proc/self/mem", R_OK) != 0) GTEST_SKIP() << "no /proc/self/mem";
+  TempDir dir;
+  datagen::writeDataFile(dir.file("one.dat"), {datagen::record(1, "A", "a", true, 1)});
+  for (int structure : {1, 2}) {
+    Session s = runSession(std::to_string(structure) + "\n/proc/self/mem\n" +
+                           dir.file("one.dat") + "\npw\npw\n4\n");
+    EXPECT_EQ(s.status, 0);
+    EXPECT_EQ(s.out, bannerText() + (structure == 1 ? kChoseSequential : kChoseLinked) +
+                         kAskFile + "\aERR: Cannot open the file, try again.\n" +
+                         loadedText(line(1, "A", "a", true, 1), 1) + mainMenuText());
+  }
+}
+
+std::string recordLines(std::string_view bytes) {
+  std::string lines;
+  for (size_t at = 0; at + kRecordSize <= bytes.size(); at += kRecordSize) {
+    char text[kRecordLineMax];
+    lines.append(text,
+                 formatRecordLine(
+                     decodeData(reinterpret_cast<const unsigned char*>(bytes.data() + at)), text));
+  }
+  return lines;
+}
+
+TEST(Loading, AnyBytesLoadAsTheirRecordsAndExportBack) {
+  // Random bytes, and records with gender bytes 2 and 255, extreme scores,
+  // text fields with no zero byte and with bytes after it.
+  std::mt19937 random(7);
+  auto randomBytes = [&](size_t n) {
+    std::string bytes(n, '\0');
+    for (char& c : bytes) c = static_cast<char>(random());
+    return bytes;
+  };
+  Data odd[4] = {datagen::record(-1, "", "", true, 32767),
+                 datagen::record(2, "", "", false, -32768), datagen::record(3, "S1", "ab", true, 0),
+                 datagen::record(4, "S2", "cd", false, 1)};
+  odd[0].bGender = 2;
+  odd[1].bGender = 255;
+  std::memset(odd[0].sStuNum, '1', 11);
+  std::memset(odd[0].sStuName, '\xB0', 10);
+  std::memcpy(odd[2].sStuNum, "S1\0junk!!!!", 11);
+  std::memcpy(odd[3].sStuName, "cd\0\xff\xff\xff\xff\xff\xff\xff", 10);
+  const std::string files[] = {randomBytes(27), randomBytes(28 * 7 + 13), randomBytes(28 * 150),
+                               datagen::encode({odd[0], odd[1], odd[2], odd[3]})};
+  TempDir dir;
+  for (const std::string& bytes : files) {
+    writeFile(dir.file("f.dat"), bytes);
+    std::string lines = recordLines(bytes);
+    int total = static_cast<int>(bytes.size() / kRecordSize);
+    for (int structure : {1, 2}) {
+      Session s = runSession(std::to_string(structure) + "\n" + dir.file("f.dat") +
+                             "\npw\npw\n1\n4\n" + dir.file("out") + "\n5\n4\n");
+      EXPECT_EQ(s.status, 0);
+      EXPECT_EQ(s.out, bannerText() + (structure == 1 ? kChoseSequential : kChoseLinked) +
+                           loadedText(lines, total) + mainMenuText() + studentListText() +
+                           "Please input the name of the file:\nComplete!\n" + studentListText() +
+                           mainMenuText())
+          << bytes.size() << " bytes, structure " << structure;
+    }
+    // The text export holds the record lines; the data file export every
+    // whole record, byte for byte.
+    EXPECT_EQ(readFile(dir.file("out.txt")), lines);
+    EXPECT_EQ(readFile(dir.file("out")), bytes.substr(0, kRecordSize * static_cast<size_t>(total)));
+  }
+}
+
+// A heap of nodes that runs `action` when loading asks for node `n`: by then
+// the data file is open and being read.
+class NodesThatAct : public NodeAllocator {
+ public:
+  NodesThatAct(long n, std::function<void()> action) : n_(n), action_(std::move(action)) {}
+  Student* allocate() override {
+    if (++count_ == n_) action_();
+    return heapNodeAllocator().allocate();
+  }
+  void release(Student* node) override { heapNodeAllocator().release(node); }
+
+ private:
+  long n_;
+  std::function<void()> action_;
+  long count_ = 0;
+};
+
+TEST(Loading, FileShrinksOrVanishesWhileRead) {
+  TempDir dir;
+  const size_t count = 100000;
+  const std::string path = dir.file("big.dat");
+  const std::string all = recordLines(datagen::encode(datagen::randomRecords(count)));
+  struct Case {
+    const char* what;
+    std::function<void()> action;
+    bool allRecords;
+  };
+  const Case cases[] = {
+      {"removed", [&] { ASSERT_EQ(unlink(path.c_str()), 0); }, true},
+      {"cut in a record", [&] { ASSERT_EQ(truncate(path.c_str(), 1000005), 0); }, false},
+      {"emptied", [&] { ASSERT_EQ(truncate(path.c_str(), 0), 0); }, false},
+  };
+  for (const Case& c : cases) {
+    ASSERT_TRUE(datagen::writeRandomDataFile(path, count));
+    NodesThatAct nodes(10, c.action);
+    Session s = runSession("2\n" + path + "\npw\npw\n4\n", nodes);
+    EXPECT_EQ(s.status, 0) << c.what;
+    // The records read are shown in order, the total counts them, and the
+    // session goes on.
+    std::string start = bannerText() + kChoseLinked + kAskFile;
+    size_t end = s.out.find("\nReading complete!\nTotal: ");
+    ASSERT_NE(end, std::string::npos) << c.what;
+    std::string shown = s.out.substr(start.size(), end - start.size());
+    size_t lines = static_cast<size_t>(std::count(shown.begin(), shown.end(), '\n'));
+    EXPECT_EQ(shown, all.substr(0, shown.size())) << c.what;
+    EXPECT_EQ(s.out.substr(end), "\nReading complete!\nTotal: " + std::to_string(lines) + "\n" +
+                                     kSetPassword + kInitialized + mainMenuText())
+        << c.what;
+    if (c.allRecords) {
+      EXPECT_EQ(lines, count) << c.what;
+    } else {
+      EXPECT_GE(lines, 9u) << c.what;
+      EXPECT_LT(lines, count) << c.what;
+    }
+  }
 }
 
 }  // namespace

@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <fstream>
 #include <optional>
 #include <string>
 #include <vector>
@@ -75,9 +77,12 @@ TEST(ConsoleInput, DisciplineTable) {
       {"1 2\n", "NN", {"1", "2"}},
       {"S001 Li\n", "TT", {"S001", "Li"}},
       {"1 2\n3\n", "NDN", {"1", "d", "3"}},
-      // A read line keeps spaces and takes the whole line, however long.
+      // A read line keeps spaces and takes the whole line; of a very long
+      // line or token it keeps the first 4097 bytes and drops the rest.
       {"my data.dat\n", "L", {"[my data.dat]"}},
-      {std::string(100000, 'p') + "\n", "L", {"[" + std::string(100000, 'p') + "]"}},
+      {std::string(4097, 'p') + "\n", "L", {"[" + std::string(4097, 'p') + "]"}},
+      {std::string(100000, 'p') + "\nnext\n", "LDL", {"[" + std::string(4097, 'p') + "]", "d", "[next]"}},
+      {std::string(100000, 't') + " z\n", "TT", {std::string(4097, 't'), "z"}},
       {"\n", "L", {"[]"}},
       // A lone carriage return and a NUL byte are ordinary characters in a line.
       {"a\rb\n", "L", {"[a\rb]"}},
@@ -104,6 +109,70 @@ TEST(ConsoleInput, DiscardKeepsNothingOfALongLine) {
   std::string input(1 << 20, 'x');
   input += "\n7\n";
   EXPECT_EQ(drive(input, "DN"), (std::vector<std::string>{"d", "7"}));
+}
+
+// A line of `length` bytes of 'x' between `before` and `after`, made as it
+// is read, so that the test itself holds none of it.
+class EndlessLine : public InputSource {
+ public:
+  EndlessLine(std::string before, size_t length, std::string after)
+      : before_(std::move(before)), length_(length), after_(std::move(after)) {}
+  long read(char* buffer, size_t size) override {
+    size_t total = before_.size() + length_ + after_.size();
+    size_t n = std::min(size, total - pos_);
+    for (size_t i = 0; i < n; ++i, ++pos_) {
+      buffer[i] = pos_ < before_.size()             ? before_[pos_]
+                  : pos_ < before_.size() + length_ ? 'x'
+                                                    : after_[pos_ - before_.size() - length_];
+    }
+    return static_cast<long>(n);
+  }
+
+ private:
+  std::string before_;
+  size_t length_;
+  std::string after_;
+  size_t pos_ = 0;
+};
+
+// A field of /proc/self/status in kilobytes ("VmRSS", "VmHWM"), -1 if absent.
+long statusKilobytes(const std::string& field) {
+  std::ifstream status("/proc/self/status");
+  std::string line;
+  while (std::getline(status, line)) {
+    if (line.rfind(field + ":", 0) == 0) return std::stol(line.substr(field.size() + 1));
+  }
+  return -1;
+}
+
+TEST(ConsoleInput, EndlessLinesKeepMemoryBounded) {
+  // Peak memory while a 64 MB line is discarded, read as a token and read as
+  // a line: none of them may keep the line.
+  for (char op : {'D', 'T', 'L'}) {
+    {
+      std::ofstream reset("/proc/self/clear_refs");
+      reset << "5";  // resets the peak resident size
+      if (!reset.flush()) {
+        GTEST_SKIP() << "cannot reset the peak resident size here";
+      }
+    }
+    long before = statusKilobytes("VmRSS");
+    ASSERT_GT(before, 0);
+    EndlessLine in(op == 'D' ? "" : "\n", size_t{64} << 20, "\n7\n");
+    StringOutput out;
+    NoTerminal terminal;
+    Console console(in, out, terminal);
+    if (op == 'D') console.lineDiscard();
+    if (op == 'T') {
+      EXPECT_EQ(console.readToken().size(), Console::kMaxAnswer + 1);
+    }
+    if (op == 'L') {
+      console.lineDiscard();
+      EXPECT_EQ(console.readLine().size(), Console::kMaxAnswer + 1);
+    }
+    EXPECT_EQ(console.readNumber(), 7) << op;
+    EXPECT_LT(statusKilobytes("VmHWM") - before, 8 * 1024) << "kilobytes more at the peak, " << op;
+  }
 }
 
 // Records how much output had been written when each read of input happened.

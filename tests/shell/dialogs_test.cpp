@@ -142,5 +142,97 @@ TEST_F(Dialogs, UnopenableFilesAreAskedAgain) {
                 cannot + kAskFile);
 }
 
+// A megabyte line with no space, a number of twenty digits, a NUL byte.
+const std::string kMegabyte(1 << 20, 'x');
+const std::string kTwentyDigits = "99999999999999999999";
+const std::string kNul(1, '\0');
+
+TEST_F(Dialogs, OddAnswersWhileLoading) {
+  // At the structure choice, the file name and the new password.
+  const std::string cannot = "\aERR: Cannot open the file, try again.\n";
+  const std::string question = "Input 1 for a sequential list, 2 for a linked list:\n";
+  std::string file = dir.file("three.dat");
+  Session s = runSession(kMegabyte + "\n" + kTwentyDigits + "\n1\n" + kMegabyte + "\n" + file +
+                         kNul + "\n" + file + "\r\n" + file + "\n" + kMegabyte + "\ny" + kMegabyte +
+                         "\n" + kMegabyte + "\n" + kMegabyte + "\n2\n" + kMegabyte + "\n4\n4\n");
+  EXPECT_EQ(s.status, 0);
+  EXPECT_EQ(s.out, bannerText() + kError + question + kError + question + kChoseSequential +
+                       kAskFile + cannot + kAskFile + cannot + kAskFile + cannot + kAskFile +
+                       line(1, "S1", "Ann", false, 90) + line(2, "S2", "Bo", true, 85) +
+                       line(3, "S3", "Cy", true, 70) + "\nReading complete!\nTotal: 3\n" +
+                       kSetPassword + "\aERR: Different input, try again.\n" + kSetPassword +
+                       kInitialized + mainMenuText() + kAskPassword + managerListText() +
+                       mainMenuText());
+}
+
+TEST_F(Dialogs, OddAnswersAtEveryQuestion) {
+  const std::string ins = "Where do you want to insert? (0 means before the first data, etc.)\n";
+  const std::string sure = "Are you sure you want to delete this? (1 for yes, 0 for no)\n";
+  const std::string ask = "Please input the student number or student name\n";
+  const std::string gender = "Gender (1 for male, 0 for female):\n";
+  const std::string notFound = "\aERR: Data not found.\n";
+  struct Case {
+    std::string input;
+    std::string shown;
+  };
+  const Case cases[] = {
+      // Menus: the first is an answer that holds no number, the rest of the
+      // line is dropped.
+      {kMegabyte + "\n4\n", kError + mainMenuText()},
+      {kTwentyDigits + "\n4\n", kError + mainMenuText()},
+      {"1" + kNul + "2\n5\n4\n", studentListText() + mainMenuText()},
+      {"1\r2\n5\n4\n", studentListText() + mainMenuText()},
+      // Search words: whole, byte for byte; a carriage return ends a word.
+      {"1\n1\n" + kMegabyte + "\n5\n4\n",
+       studentListText() + ask + notFound + studentListText() + mainMenuText()},
+      {"1\n1\nS1" + kNul + "\n5\n4\n",
+       studentListText() + ask + notFound + studentListText() + mainMenuText()},
+      {"1\n1\nS1\r\n5\n4\n", studentListText() + ask + line(1, "S1", "Ann", false, 90) +
+                                 studentListText() + mainMenuText()},
+      {"1\n2\n" + kTwentyDigits + "\n5\n4\n", studentListText() + "Input the beginning score:\n" +
+                                                  kError + studentListText() + mainMenuText()},
+      {"1\n4\n" + kMegabyte + "\n5\n4\n",
+       studentListText() + "Please input the name of the file:\n" +
+           "\aERR: Fail to create the file.\n" + studentListText() + mainMenuText()},
+      // Password checks.
+      {"2\n" + kMegabyte + "\n4\n", kAskPassword + "\aERR: Wrong password.\n" + mainMenuText()},
+      {"2\npw\r\n4\n", kAskPassword + "\aERR: Wrong password.\n" + mainMenuText()},
+      {"3\npw" + kNul + "\n4\n", kAskPassword + "\aERR: Wrong password.\n" + mainMenuText()},
+      // The Manager List: position, number, name, gender, score, confirmation.
+      {"2\npw\n1\n" + kTwentyDigits + "\n4\n4\n",
+       kAskPassword + managerListText() + ins + kError + managerListText() + mainMenuText()},
+      {"2\npw\n1\n0\n" + kMegabyte + "\nS9\n" + kMegabyte + "\nz\n" + kTwentyDigits + "\n1\n" +
+           kTwentyDigits + "\n" + kNul + "\n50\n4\n1\n1\nz\n5\n4\n",
+       kAskPassword + managerListText() + ins + "Number:\n" + kError + "Number:\nName:\n" + kError +
+           "Name:\n" + gender + kError + gender + "Score:\n" + kError + "Score:\n" + kError +
+           "Score:\nInput complete!\n" + managerListText() + mainMenuText() + studentListText() +
+           ask + line(1, "S9", "z", true, 50) + studentListText() + mainMenuText()},
+      // A name holding a NUL byte keeps what comes before it.
+      {"2\npw\n3\n1\nS1 a" + kNul + "b\n0\n60\n4\n1\n1\nS1\n5\n4\n",
+       kAskPassword + managerListText() + "Where do you want to change?\n" +
+           line(1, "S1", "Ann", false, 90) + "Input the new information\nNumber:\nName:\n" +
+           gender + "Score:\nChange complete!\n" + managerListText() + mainMenuText() +
+           studentListText() + ask + line(1, "S1", "a", false, 60) + studentListText() +
+           mainMenuText()},
+      {"2\npw\n2\n1\n" + kTwentyDigits + "\n0\n4\n4\n",
+       kAskPassword + managerListText() + "Where do you want to delete?\n" +
+           line(1, "S1", "Ann", false, 90) + sure + kError + sure + managerListText() +
+           mainMenuText()},
+      // A megabyte password can be set and is then needed.
+      {"3\npw\n1\n" + kMegabyte + "\n" + kMegabyte + "\n3\n3\npw\n3\n" + kMegabyte + "\n3\n4\n",
+       kAskPassword + settingListText() + kSetPassword + "Complete!\n" + settingListText() +
+           mainMenuText() + kAskPassword + "\aERR: Wrong password.\n" + mainMenuText() +
+           kAskPassword + settingListText() + mainMenuText()},
+  };
+  for (int structure : {1, 2}) {
+    for (const Case& c : cases) {
+      Session s = runSession(load(structure) + c.input);
+      EXPECT_EQ(s.status, 0);
+      EXPECT_EQ(s.out, loaded(structure) + mainMenuText() + c.shown)
+          << "structure " << structure << ", input " << c.input.substr(0, 60);
+    }
+  }
+}
+
 }  // namespace
 }  // namespace mis::test

@@ -1,15 +1,38 @@
 // The text export of the sequential store, and how both exports fail without
 // losing an earlier file.
+#include <dlfcn.h>
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
 #include <filesystem>
 
 #include "support/fixture.h"
+
+namespace mis::test {
+// While not 0, rename() fails with this error number: the program's calls
+// reach this definition before the C library's.
+int failRenameWith = 0;
+}  // namespace mis::test
+
+extern "C" int rename(const char* from, const char* to) noexcept {
+  if (mis::test::failRenameWith != 0) {
+    errno = mis::test::failRenameWith;
+    return -1;
+  }
+  using Rename = int (*)(const char*, const char*);
+  static Rename real = reinterpret_cast<Rename>(dlsym(RTLD_NEXT, "rename"));
+  return real(from, to);
+}
 
 namespace mis::test {
 namespace {
@@ -103,6 +126,81 @@ TEST(Exports, WriteErrorKeepsTheEarlierFile) {
           << "temporary file left behind: " << file;
     }
   }
+}
+
+// The records as a score search over every score lists them.
+std::string listing(const std::vector<Data>& records) {
+  std::string text = studentListText() + "Input the beginning score:\nInput the ending score:\n";
+  for (const Data& r : records) {
+    char line[kRecordLineMax];
+    text.append(line, formatRecordLine(r, line));
+  }
+  return text + "Total: " + std::to_string(records.size());
+}
+const std::string kListEverything = "2\n-32768\n32767\n";
+
+// The folder holds exactly these names (no temporary file left behind).
+std::vector<std::string> names(const std::string& folder) {
+  std::vector<std::string> found;
+  for (const auto& entry : std::filesystem::directory_iterator(folder)) {
+    found.push_back(entry.path().filename().string());
+  }
+  std::sort(found.begin(), found.end());
+  return found;
+}
+
+TEST(Exports, FailedRenameKeepsTheEarlierFileAndTheRecords) {
+  std::vector<Data> records = datagen::randomRecords(3);
+  Fixture f(records);
+  for (Structure st : kBothStructures) {
+    std::string target = st == Structure::Sequential ? "out.txt" : "out";
+    writeFile(f.file(target), "EARLIER");
+    failRenameWith = EXDEV;
+    Driven d = f.run(st, "1\n4\n" + f.file("out") + "\n" + kListEverything + "5\n4\n");
+    failRenameWith = 0;
+    EXPECT_EQ(d.out, studentListText() + kAskName + "\aERR: Fail to write the file.\n" +
+                         listing(records) + studentListText() + mainMenuText())
+        << name(st);
+    EXPECT_EQ(readFile(f.file(target)), "EARLIER") << name(st);
+    EXPECT_EQ(names(f.path()), (std::vector<std::string>{"data.dat", target})) << name(st);
+    std::filesystem::remove(f.file(target));
+  }
+}
+
+TEST(Exports, WriteErrorOnAFullDevice) {
+  // A private /dev/full (character device 1, 7): every write fails with
+  // ENOSPC. Written directly, as any name that is not a regular file.
+  std::vector<Data> records = datagen::randomRecords(3);
+  Fixture f(records);
+  for (const char* device : {"full", "full.txt"}) {
+    if (mknod(f.file(device).c_str(), S_IFCHR | 0600, makedev(1, 7)) != 0) {
+      GTEST_SKIP() << "cannot make a device node here: " << std::strerror(errno);
+    }
+  }
+  int probe = open(f.file("full").c_str(), O_WRONLY);
+  if (probe < 0) GTEST_SKIP() << "devices cannot be opened in " << f.path();
+  close(probe);
+  for (Structure st : kBothStructures) {
+    Driven d = f.run(st, "1\n4\n" + f.file("full") + "\n" + kListEverything + "5\n4\n");
+    EXPECT_EQ(d.out, studentListText() + kAskName + "\aERR: Fail to write the file.\n" +
+                         listing(records) + studentListText() + mainMenuText())
+        << name(st);
+  }
+  EXPECT_EQ(names(f.path()), (std::vector<std::string>{"data.dat", "full", "full.txt"}));
+}
+
+TEST(Exports, AFolderCannotBeAnExport) {
+  std::vector<Data> records = datagen::randomRecords(2);
+  Fixture f(records);
+  std::filesystem::create_directory(f.file("box"));
+  std::filesystem::create_directory(f.file("box.txt"));
+  for (Structure st : kBothStructures) {
+    Driven d = f.run(st, "1\n4\n" + f.file("box") + "\n" + kListEverything + "5\n4\n");
+    EXPECT_EQ(d.out, studentListText() + kAskName + "\aERR: Fail to create the file.\n" +
+                         listing(records) + studentListText() + mainMenuText())
+        << name(st);
+  }
+  EXPECT_TRUE(std::filesystem::is_empty(f.file("box")));
 }
 
 }  // namespace
