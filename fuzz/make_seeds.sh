@@ -18,7 +18,7 @@ seed seq-tour "$class" '1\nd\npw\npw\n0\n1\n1\nTom\n1\n2023005\n2\n60\n90\n3\n4\
 seed linked-tour "$class" '2\nd\npw\npw\n1\n1\nAlice\n2\n0\n100\n3\n4\no\n5\n2\npw\n1 12\nS9 Li\n1\n77\n2\n1\n1\n3\n1\nS7 Ma\n0\n50\n4\n3\npw\n2 1\no\npw\npw\n1\n3\n5\n4\n'
 # The end-to-end transcript's input.
 seed end-to-end "$class" '2\nd\nsecret\nsecret\n1\n1\nWu\n2\n90\n100\n3\n5\n2\nsecret\n1\n2 S003 Ma\n1\n70\n4\n1\n4\nnew.dat\n5\n4\n'
-# Answers longer than the console keeps (4097 bytes): a file name, a number.
+# Long answers: a file name of thousands of bytes, a number of many digits.
 long=$(head -c 4200 /dev/zero | tr '\0' 'x')
 seed long-file-name "$class" "1\\n$long\\nd\\npw\\npw\\n4\\n"
 seed long-number "$class" "2\\nd\\npw\\npw\\n2\\npw\\n1\\n0\\n$long\\nS1\\nn\\n1\\n5\\n4\\n4\\n"

@@ -135,7 +135,7 @@ std::string Console::readToken() {
   if (c < 0) throw EndOfInput{};
   std::string token;
   while ((c = peek()) >= 0 && !isSpace(c)) {
-    if (token.size() <= kMaxAnswer) token.push_back(static_cast<char>(c));
+    token.push_back(static_cast<char>(c));
     ++inPos_;
   }
   return token;
@@ -157,7 +157,7 @@ std::string Console::readLine() {
     const void* newline = std::memchr(start, '\n', inEnd_ - inPos_);
     size_t n = newline ? static_cast<size_t>(static_cast<const char*>(newline) - start)
                        : inEnd_ - inPos_;
-    line.append(start, std::min(n, kMaxAnswer + 1 - line.size()));
+    line.append(start, n);
     inPos_ += n;
     if (newline) break;
   }

@@ -104,10 +104,6 @@ class Console {
   void separator();
 
   void lineDiscard();
-  // Tokens and read lines keep at most kMaxAnswer + 1 bytes, more than any
-  // field or path can hold (a longer password counts by those bytes). The
-  // rest is read and dropped, so an endless line cannot exhaust memory.
-  static constexpr size_t kMaxAnswer = 4096;
 
   // A decimal integer as scanf("%d") reads it; nullopt when the input holds
   // no number there or the number does not fit in 32 bits (its digits are

@@ -1,6 +1,7 @@
 #include "shell/program.h"
 
 #include <memory>
+#include <new>
 #include <string>
 
 #include "shell/console.h"
@@ -29,6 +30,10 @@ int runProgram(const ProgramIo& io) {
       if (result == 1) return 0;
     }
   } catch (const EndOfInput&) {
+    return 1;
+  } catch (const std::bad_alloc&) {
+    // An answer too long for memory: it cannot be read, so the input ends
+    // here, as at its end.
     return 1;
   }
 }

@@ -77,12 +77,10 @@ TEST(ConsoleInput, DisciplineTable) {
       {"1 2\n", "NN", {"1", "2"}},
       {"S001 Li\n", "TT", {"S001", "Li"}},
       {"1 2\n3\n", "NDN", {"1", "d", "3"}},
-      // A read line keeps spaces and takes the whole line; of a very long
-      // line or token it keeps the first 4097 bytes and drops the rest.
+      // A read line keeps spaces and takes the whole line, however long.
       {"my data.dat\n", "L", {"[my data.dat]"}},
-      {std::string(4097, 'p') + "\n", "L", {"[" + std::string(4097, 'p') + "]"}},
-      {std::string(100000, 'p') + "\nnext\n", "LDL", {"[" + std::string(4097, 'p') + "]", "d", "[next]"}},
-      {std::string(100000, 't') + " z\n", "TT", {std::string(4097, 't'), "z"}},
+      {std::string(100000, 'p') + "\nnext\n", "LDL", {"[" + std::string(100000, 'p') + "]", "d", "[next]"}},
+      {std::string(100000, 't') + " z\n", "TT", {std::string(100000, 't'), "z"}},
       {"\n", "L", {"[]"}},
       // A lone carriage return and a NUL byte are ordinary characters in a line.
       {"a\rb\n", "L", {"[a\rb]"}},
@@ -145,9 +143,9 @@ long statusKilobytes(const std::string& field) {
   return -1;
 }
 
-TEST(ConsoleInput, EndlessLinesKeepMemoryBounded) {
-  // Peak memory while a 64 MB line is discarded, read as a token and read as
-  // a line: none of them may keep the line.
+TEST(ConsoleInput, LongLinesAreDroppedWithoutBeingKept) {
+  // A 64 MB line: a discard drops it without keeping it; a token and a read
+  // line take all of it, since answers are used whole.
   for (char op : {'D', 'T', 'L'}) {
     {
       std::ofstream reset("/proc/self/clear_refs");
@@ -158,20 +156,21 @@ TEST(ConsoleInput, EndlessLinesKeepMemoryBounded) {
     }
     long before = statusKilobytes("VmRSS");
     ASSERT_GT(before, 0);
-    EndlessLine in(op == 'D' ? "" : "\n", size_t{64} << 20, "\n7\n");
+    const size_t length = size_t{64} << 20;
+    EndlessLine in(op == 'D' ? "" : "\n", length, "\n7\n");
     StringOutput out;
     NoTerminal terminal;
     Console console(in, out, terminal);
     if (op == 'D') console.lineDiscard();
-    if (op == 'T') {
-      EXPECT_EQ(console.readToken().size(), Console::kMaxAnswer + 1);
-    }
+    if (op == 'T') EXPECT_EQ(console.readToken().size(), length);
     if (op == 'L') {
       console.lineDiscard();
-      EXPECT_EQ(console.readLine().size(), Console::kMaxAnswer + 1);
+      EXPECT_EQ(console.readLine().size(), length);
     }
     EXPECT_EQ(console.readNumber(), 7) << op;
-    EXPECT_LT(statusKilobytes("VmHWM") - before, 8 * 1024) << "kilobytes more at the peak, " << op;
+    if (op == 'D') {
+      EXPECT_LT(statusKilobytes("VmHWM") - before, 8 * 1024) << "kilobytes more at the peak";
+    }
   }
 }
 
