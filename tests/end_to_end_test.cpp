@@ -64,8 +64,9 @@ TEST(EndToEnd, BothStoresFromLoadingToExitEndClean) {
   ProcessResult r = runWithTwoStudents(dir, input);
   EXPECT_EQ(r.exitCode, 0);
   EXPECT_EQ(r.err, "");
+  const std::string exported = line(1, "S4", "Xu", false, 60) + line(2, "S002", "Wu", false, 93);
   EXPECT_EQ(readFile(dir.file("seq.txt")),
-            line(1, "S4", "Xu", false, 60) + line(2, "S002", "Wu", false, 93));
+            programUnderTest().crlf ? withCrlf(exported) : exported);
   EXPECT_EQ(
       readFile(dir.file("linked.dat")),
       datagen::encode({record(1, "S4", "Xu", false, 60), record(2, "S002", "Wu", false, 93)}));

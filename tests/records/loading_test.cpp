@@ -159,7 +159,7 @@ TEST(Loading, AnyBytesLoadAsTheirRecordsAndExportBack) {
     }
     // The text export holds the record lines; the data file export every
     // whole record, byte for byte.
-    EXPECT_EQ(readFile(dir.file("out.txt")), lines);
+    EXPECT_EQ(readFile(dir.file("out.txt")), textFile(lines));
     EXPECT_EQ(readFile(dir.file("out")), bytes.substr(0, kRecordSize * static_cast<size_t>(total)));
   }
 }
@@ -182,6 +182,9 @@ class NodesThatAct : public NodeAllocator {
 };
 
 TEST(Loading, FileShrinksOrVanishesWhileRead) {
+#ifdef _WIN32
+  GTEST_SKIP() << "a file that is open cannot be removed or cut on Windows";
+#endif
   TempDir dir;
   const size_t count = 100000;
   const std::string path = dir.file("big.dat");

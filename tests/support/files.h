@@ -21,6 +21,17 @@ class TempDir {
 };
 
 std::string readFile(const std::string& path);
+
+// `text` with every line feed as CR LF, as a text file holds it on Windows.
+std::string withCrlf(std::string_view text);
+// What a text file written by this build holds for `text`.
+inline std::string textFile(std::string_view text) {
+#ifdef _WIN32
+  return withCrlf(text);
+#else
+  return std::string(text);
+#endif
+}
 void writeFile(const std::string& path, std::string_view bytes);
 
 }  // namespace mis::test
