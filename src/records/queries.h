@@ -25,17 +25,14 @@ void searchRecords(Console& console, const Store& store) {
     if ((word = console.readRecordText())) break;
     console.errorLine(kInputError);
   }
-  // A word with a zero byte matches nothing: a field's text ends before its first.
   const Data* found = nullptr;
-  if (word->find('\0') == std::string::npos) {
-    store.forEach([&](const Data& record) {
-      if (fieldEquals(record.sStuNum, *word) || fieldEquals(record.sStuName, *word)) {
-        found = &record;
-        return false;
-      }
-      return true;
-    });
-  }
+  store.forEach([&](const Data& record) {
+    if (fieldEquals(record.sStuNum, *word) || fieldEquals(record.sStuName, *word)) {
+      found = &record;
+      return false;
+    }
+    return true;
+  });
   if (found != nullptr) {
     printRecordLine(console, *found);
   } else {

@@ -59,14 +59,14 @@ std::string_view fieldText(const char (&field)[N]) {
   return fieldText(field, N);
 }
 
-// Whether a field's text equals `text`, which holds no zero byte; the same
-// as fieldText(field) == text, without measuring the field first. Searches
+// Whether a field's text equals `text`; the same as fieldText(field) == text,
+// without measuring the field first (a text with a zero byte equals none). Searches
 // call it for every record, and most fields differ in length or early on.
 template <size_t N>
 bool fieldEquals(const char (&field)[N], std::string_view text) {
   if (text.size() > N || (text.size() < N && field[text.size()] != '\0')) return false;
   for (size_t i = 0; i < text.size(); ++i) {
-    if (field[i] != text[i]) return false;
+    if (field[i] != text[i] || text[i] == '\0') return false;
   }
   return true;
 }

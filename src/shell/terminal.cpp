@@ -111,13 +111,14 @@ int continuationBytes(unsigned char first) {
   return 0;
 }
 
+// Hidden typing spans two calls (off, then on), so its guard lives here.
+std::optional<ModeGuard> gEchoGuard;
+
 }  // namespace
 
 PosixTerminal::PosixTerminal(int fd) : fd_(fd), interactive_(isatty(fd) == 1) {}
 
-PosixTerminal::~PosixTerminal() {
-  if (echoHidden_) setEcho(true, [] {});
-}
+PosixTerminal::~PosixTerminal() { gEchoGuard.reset(); }
 
 bool PosixTerminal::waitKey(const std::function<void()>& ready) {
   termios saved;
@@ -176,21 +177,14 @@ bool PosixTerminal::waitKey(const std::function<void()>& ready) {
   return true;
 }
 
-namespace {
-// Hidden typing spans two calls (off, then on), so its guard lives here.
-std::optional<ModeGuard> gEchoGuard;
-}  // namespace
-
 void PosixTerminal::setEcho(bool on, const std::function<void()>& ready) {
   termios saved;
   if (interactive_ && !on && !gEchoGuard && tcgetattr(fd_, &saved) == 0) {
     termios hidden = saved;
     hidden.c_lflag &= ~static_cast<tcflag_t>(ECHO | ECHONL);
     gEchoGuard.emplace(fd_, saved, hidden);
-    echoHidden_ = true;
-  } else if (on && gEchoGuard) {
+  } else if (on) {
     gEchoGuard.reset();
-    echoHidden_ = false;
   }
   ready();
 }

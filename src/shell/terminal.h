@@ -69,7 +69,6 @@ class PosixTerminal : public Terminal {
  private:
   int fd_;
   bool interactive_;
-  bool echoHidden_ = false;
 };
 
 }  // namespace mis

@@ -162,7 +162,9 @@ TEST(ConsoleInput, LongLinesAreDroppedWithoutBeingKept) {
     NoTerminal terminal;
     Console console(in, out, terminal);
     if (op == 'D') console.lineDiscard();
-    if (op == 'T') EXPECT_EQ(console.readToken().size(), length);
+    if (op == 'T') {
+      EXPECT_EQ(console.readToken().size(), length);
+    }
     if (op == 'L') {
       console.lineDiscard();
       EXPECT_EQ(console.readLine().size(), length);
