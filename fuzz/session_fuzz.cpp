@@ -19,9 +19,9 @@
 #include <string>
 #include <string_view>
 
-#include "shell/console.h"
-#include "shell/program.h"
-#include "shell/terminal.h"
+#include "console/console.h"
+#include "dialogs/program.h"
+#include "console/terminal.h"
 #include "stores/linked_store.h"
 
 namespace {

@@ -7,7 +7,7 @@
 #include <string_view>
 #include <vector>
 
-#include "records/records.h"
+#include "records/record.h"
 
 namespace mis::datagen {
 

@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "records/records.h"
+#include "records/record.h"
 
 namespace mis {
 

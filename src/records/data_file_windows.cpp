@@ -10,7 +10,7 @@
 #include <climits>
 #include <optional>
 
-#include "shell/console_windows.h"
+#include "console/console_windows.h"
 
 namespace mis {
 

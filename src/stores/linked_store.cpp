@@ -2,8 +2,8 @@
 
 #include <new>
 
-#include "shell/menus.h"
-#include "stores/export_file.h"
+#include "dialogs/menus.h"
+#include "records/export_file.h"
 
 namespace mis {
 

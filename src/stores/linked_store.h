@@ -9,9 +9,9 @@
 #include <cstdint>
 #include <string>
 
-#include "records/loading.h"
-#include "records/records.h"
-#include "stores/editing.h"
+#include "dialogs/loading.h"
+#include "records/record.h"
+#include "dialogs/editing.h"
 
 namespace mis {
 

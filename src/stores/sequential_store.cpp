@@ -1,7 +1,7 @@
 #include "stores/sequential_store.h"
 
-#include "shell/menus.h"
-#include "stores/export_file.h"
+#include "dialogs/menus.h"
+#include "records/export_file.h"
 
 namespace mis {
 

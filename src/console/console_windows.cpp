@@ -1,0 +1,128 @@
+#include "console/console_windows.h"
+
+#include <io.h>
+#include <windows.h>
+
+#include <algorithm>
+#include <climits>
+#include <utility>
+
+namespace mis {
+
+namespace {
+
+unsigned ioSize(size_t size) { return static_cast<unsigned>(std::min<size_t>(size, INT_MAX)); }
+
+// `bytes` of code page `cp` as UTF-16; with `strict`, nullopt for bytes that
+// are no text there, else they become U+FFFD.
+std::optional<std::wstring> toWide(unsigned cp, std::string_view bytes, bool strict) {
+  if (bytes.empty()) return std::wstring();
+  DWORD flags = strict ? MB_ERR_INVALID_CHARS : 0;
+  int size = static_cast<int>(bytes.size());
+  int n = MultiByteToWideChar(cp, flags, bytes.data(), size, nullptr, 0);
+  if (n <= 0) return std::nullopt;
+  std::wstring wide(static_cast<size_t>(n), L'\0');
+  MultiByteToWideChar(cp, flags, bytes.data(), size, wide.data(), n);
+  return wide;
+}
+
+// `wide` in code page `cp`; with `strict`, nullopt when a character has no
+// place there, else it becomes "?".
+std::optional<std::string> fromWide(unsigned cp, std::wstring_view wide, bool strict) {
+  if (wide.empty()) return std::string();
+  // Only a strict conversion (to GBK) asks whether a default was used: some
+  // code pages, UTF-8 and GB18030 among them, refuse the question.
+  bool ask = strict && cp != CP_UTF8;
+  DWORD flags = ask ? WC_NO_BEST_FIT_CHARS : 0;
+  BOOL usedDefault = FALSE;
+  BOOL* used = ask ? &usedDefault : nullptr;
+  int size = static_cast<int>(wide.size());
+  int n = WideCharToMultiByte(cp, flags, wide.data(), size, nullptr, 0, nullptr, used);
+  if (n <= 0 || (strict && usedDefault)) return std::nullopt;
+  std::string bytes(static_cast<size_t>(n), '\0');
+  WideCharToMultiByte(cp, flags, wide.data(), size, bytes.data(), n, nullptr, nullptr);
+  return bytes;
+}
+
+bool stdinIsConsole() {
+  DWORD mode;
+  return GetConsoleMode(GetStdHandle(STD_INPUT_HANDLE), &mode) != 0;
+}
+
+}  // namespace
+
+long FdInput::read(char* buffer, size_t size) { return _read(fd_, buffer, ioSize(size)); }
+
+void FdOutput::write(std::string_view bytes) {
+  while (!bytes.empty()) {
+    int n = _write(fd_, bytes.data(), ioSize(bytes.size()));
+    if (n <= 0) return;  // nobody is reading our output any more; the dialog goes on
+    bytes.remove_prefix(static_cast<size_t>(n));
+  }
+}
+
+long ConsoleLineInput::read(char* buffer, size_t size) {
+  while (pos_ == pending_.size()) {
+    wchar_t wide[4096];
+    DWORD got = 0;
+    if (!ReadConsoleW(handle_, wide, 4096, &got, nullptr)) return -1;
+    // Nothing read: the console was closed or Ctrl-C broke the read off.
+    if (got == 0) return 0;
+    std::wstring text;
+    if (heldSurrogate_ != 0) text.push_back(heldSurrogate_);
+    text.append(wide, got);
+    heldSurrogate_ = 0;
+    if (IS_HIGH_SURROGATE(text.back())) {
+      heldSurrogate_ = text.back();
+      text.pop_back();
+    }
+    pending_ = fromWide(codePage_, text, false).value_or(std::string());
+    pos_ = 0;
+  }
+  size_t n = std::min(size, pending_.size() - pos_);
+  pending_.copy(buffer, n, pos_);
+  pos_ += n;
+  return static_cast<long>(n);
+}
+
+CodePageOutput::~CodePageOutput() {
+  if (!carry_.empty()) convert(std::exchange(carry_, std::string()));
+}
+
+void CodePageOutput::write(std::string_view bytes) {
+  std::string joined;
+  if (!carry_.empty()) {
+    joined = std::exchange(carry_, std::string());
+    joined.append(bytes);
+    bytes = joined;
+  }
+  // Cut only between characters: a lead byte at the very end waits for its
+  // second byte.
+  size_t whole = 0;
+  while (whole < bytes.size()) {
+    bool lead = IsDBCSLeadByteEx(kGbkCodePage, static_cast<BYTE>(bytes[whole]));
+    if (lead && whole + 1 == bytes.size()) break;
+    whole += lead ? 2 : 1;
+  }
+  carry_.assign(bytes.substr(whole));
+  convert(bytes.substr(0, whole));
+}
+
+void CodePageOutput::convert(std::string_view gbk) {
+  if (gbk.empty()) return;
+  std::optional<std::wstring> wide = toWide(kGbkCodePage, gbk, false);
+  converted_ = wide ? fromWide(codePage_, *wide, false).value_or(std::string()) : std::string();
+  raw_.write(converted_);
+}
+
+std::optional<std::string> CodePageCodec::toRecordText(std::string_view typed) const {
+  std::optional<std::wstring> wide = toWide(codePage_, typed, true);
+  if (!wide) return std::nullopt;
+  return fromWide(kGbkCodePage, *wide, true);
+}
+
+std::optional<std::wstring> typedFileName(const std::string& name) {
+  return toWide(stdinIsConsole() ? GetConsoleCP() : CP_ACP, name, true);
+}
+
+}  // namespace mis

@@ -1,0 +1,63 @@
+// Record encoding and the record line.
+#include "records/record.h"
+
+#include <charconv>
+#include <cstring>
+
+#include "console/console.h"
+
+namespace mis {
+
+Data decodeData(const unsigned char* b) {
+  Data d;
+  d.iSerial = static_cast<int32_t>(uint32_t{b[0]} | uint32_t{b[1]} << 8 | uint32_t{b[2]} << 16 |
+                                   uint32_t{b[3]} << 24);
+  std::memcpy(d.sStuNum, b + 4, sizeof d.sStuNum);
+  std::memcpy(d.sStuName, b + 15, sizeof d.sStuName);
+  d.bGender = b[25];
+  d.siCScore = static_cast<int16_t>(static_cast<uint16_t>(b[26] | b[27] << 8));
+  return d;
+}
+
+void encodeData(const Data& d, unsigned char* b) {
+  auto serial = static_cast<uint32_t>(d.iSerial);
+  b[0] = static_cast<unsigned char>(serial);
+  b[1] = static_cast<unsigned char>(serial >> 8);
+  b[2] = static_cast<unsigned char>(serial >> 16);
+  b[3] = static_cast<unsigned char>(serial >> 24);
+  std::memcpy(b + 4, d.sStuNum, sizeof d.sStuNum);
+  std::memcpy(b + 15, d.sStuName, sizeof d.sStuName);
+  b[25] = d.bGender;
+  auto score = static_cast<uint16_t>(d.siCScore);
+  b[26] = static_cast<unsigned char>(score);
+  b[27] = static_cast<unsigned char>(score >> 8);
+}
+
+std::string_view fieldText(const char* field, size_t width) {
+  const void* zero = std::memchr(field, '\0', width);
+  return {field, zero ? static_cast<size_t>(static_cast<const char*>(zero) - field) : width};
+}
+
+size_t formatRecordLine(const Data& d, char* out) {
+  char* p = out;
+  p = std::to_chars(p, out + kRecordLineMax, d.iSerial).ptr;
+  *p++ = '\t';
+  for (std::string_view text : {fieldText(d.sStuNum), fieldText(d.sStuName)}) {
+    std::memcpy(p, text.data(), text.size());
+    p += text.size();
+    *p++ = '\t';
+  }
+  std::string_view label = d.bGender ? kMaleLabel : kFemaleLabel;
+  std::memcpy(p, label.data(), label.size());
+  p += label.size();
+  p = std::to_chars(p, out + kRecordLineMax, d.siCScore).ptr;
+  *p++ = '\n';
+  return static_cast<size_t>(p - out);
+}
+
+void printRecordLine(Console& console, const Data& record) {
+  char line[kRecordLineMax];
+  console.print(std::string_view(line, formatRecordLine(record, line)));
+}
+
+}  // namespace mis

@@ -1,0 +1,60 @@
+// The record layout on disk and the record line.
+#include "records/record.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+
+#include "datagen.h"
+
+namespace mis {
+namespace {
+
+TEST(DataLayout, FieldsAreLittleEndianAtTheirOffsets) {
+  const unsigned char bytes[28] = {
+      0x78, 0x56, 0x34, 0x12,                                  // serial 0x12345678
+      'S', '0', '0', '1', 0, 'x', 'x', 0, 0, 0, 0,             // number, junk after zero
+      'L', 'i', 0, 0, 0, 0, 0, 0, 0, 0,                        // name
+      2,                                                       // gender byte 2
+      0xFF, 0xFF,                                              // score -1
+  };
+  Data d = decodeData(bytes);
+  EXPECT_EQ(d.iSerial, 0x12345678);
+  EXPECT_EQ(fieldText(d.sStuNum), "S001");
+  EXPECT_EQ(fieldText(d.sStuName), "Li");
+  EXPECT_EQ(d.bGender, 2);
+  EXPECT_EQ(d.siCScore, -1);
+  unsigned char back[28];
+  encodeData(d, back);
+  EXPECT_EQ(std::memcmp(bytes, back, 28), 0) << "every byte survives, junk included";
+}
+
+TEST(RecordLine, Forms) {
+  struct Case {
+    Data record;
+    std::string expected;
+  };
+  Data noZero = datagen::record(7, "", "", false, 32767);
+  std::memset(noZero.sStuNum, 'N', 11);
+  std::memset(noZero.sStuName, 'M', 10);
+  const Case cases[] = {
+      {datagen::record(3, "S001", "Li", true, 87), "3\tS001\tLi\t\xC4\xD0\t87\n"},
+      {datagen::record(-2147483647 - 1, "", "", false, -32768),
+       "-2147483648\t\t\t\xC5\xAE\t-32768\n"},
+      // Fields without a zero byte show all their bytes and no more.
+      {noZero, "7\tNNNNNNNNNNN\tMMMMMMMMMM\t\xC5\xAE\t32767\n"},
+  };
+  for (const Case& c : cases) {
+    char line[kRecordLineMax];
+    EXPECT_EQ(std::string(line, formatRecordLine(c.record, line)), c.expected);
+  }
+  Data odd = datagen::record(1, "a", "b", true, -1);
+  odd.bGender = 2;
+  char line[kRecordLineMax];
+  EXPECT_EQ(std::string(line, formatRecordLine(odd, line)), "1\ta\tb\t\xC4\xD0\t-1\n")
+      << "any non-zero gender byte is male";
+}
+
+}  // namespace
+}  // namespace mis
