@@ -20,8 +20,8 @@
 #include <string_view>
 
 #include "console/console.h"
-#include "dialogs/program.h"
 #include "console/terminal.h"
+#include "dialogs/program.h"
 #include "stores/linked_store.h"
 
 namespace {

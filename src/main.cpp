@@ -5,11 +5,11 @@
 #include <clocale>
 #include <csignal>
 
-#include "dialogs/arguments.h"
 #include "console/codepage.h"
 #include "console/console.h"
-#include "dialogs/program.h"
 #include "console/terminal.h"
+#include "dialogs/arguments.h"
+#include "dialogs/program.h"
 #include "stores/linked_store.h"
 
 int main(int argc, char** argv) {

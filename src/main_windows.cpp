@@ -7,12 +7,12 @@
 
 #include <optional>
 
-#include "dialogs/arguments.h"
 #include "console/console.h"
 #include "console/console_windows.h"
-#include "dialogs/program.h"
 #include "console/terminal_windows.h"
 #include "console/text_mode.h"
+#include "dialogs/arguments.h"
+#include "dialogs/program.h"
 #include "stores/linked_store.h"
 
 int main(int argc, char** argv) {

@@ -33,20 +33,19 @@ TEST(EndToEnd, SessionTranscriptThroughAPipe) {
   const std::string buckets =
       "1 to 10: 0\n11 to 20: 0\n21 to 30: 0\n31 to 40: 0\n41 to 50: 0\n51 to 60: 0\n"
       "61 to 70: 0\n71 to 80: 0\n81 to 90: 1\n91 to 100: 1\nAverage: 90.00\n";
-  EXPECT_EQ(r.out,
-            bannerText() + kChoseLinked +
-                loadedText(line(1, "S001", "Li", true, 87) + line(2, "S002", "Wu", false, 93), 2) +
-                mainMenuText() + studentListText() +
-                "Please input the student number or student name\n" +
-                line(2, "S002", "Wu", false, 93) + studentListText() +
-                "Input the beginning score:\nInput the ending score:\n" +
-                line(2, "S002", "Wu", false, 93) + "Total: 1" + studentListText() + buckets +
-                studentListText() + mainMenuText() + kAskPassword + managerListText() +
-                "Where do you want to insert? (0 means before the first data, etc.)\n"
-                "Number:\nName:\nGender (1 for male, 0 for female):\nScore:\nInput complete!\n" +
-                managerListText() + mainMenuText() + studentListText() +
-                "Please input the name of the file:\nComplete!\n" + studentListText() +
-                mainMenuText());
+  EXPECT_EQ(
+      r.out,
+      bannerText() + kChoseLinked +
+          loadedText(line(1, "S001", "Li", true, 87) + line(2, "S002", "Wu", false, 93), 2) +
+          mainMenuText() + studentListText() + "Please input the student number or student name\n" +
+          line(2, "S002", "Wu", false, 93) + studentListText() +
+          "Input the beginning score:\nInput the ending score:\n" +
+          line(2, "S002", "Wu", false, 93) + "Total: 1" + studentListText() + buckets +
+          studentListText() + mainMenuText() + kAskPassword + managerListText() +
+          "Where do you want to insert? (0 means before the first data, etc.)\n"
+          "Number:\nName:\nGender (1 for male, 0 for female):\nScore:\nInput complete!\n" +
+          managerListText() + mainMenuText() + studentListText() +
+          "Please input the name of the file:\nComplete!\n" + studentListText() + mainMenuText());
   EXPECT_EQ(readFile(dir.file("new.dat")),
             datagen::encode({record(1, "S001", "Li", true, 87), record(2, "S002", "Wu", false, 93),
                              record(3, "S003", "Ma", true, 70)}));
@@ -65,8 +64,7 @@ TEST(EndToEnd, BothStoresFromLoadingToExitEndClean) {
   EXPECT_EQ(r.exitCode, 0);
   EXPECT_EQ(r.err, "");
   const std::string exported = line(1, "S4", "Xu", false, 60) + line(2, "S002", "Wu", false, 93);
-  EXPECT_EQ(readFile(dir.file("seq.txt")),
-            programUnderTest().crlf ? withCrlf(exported) : exported);
+  EXPECT_EQ(readFile(dir.file("seq.txt")), programUnderTest().crlf ? withCrlf(exported) : exported);
   EXPECT_EQ(
       readFile(dir.file("linked.dat")),
       datagen::encode({record(1, "S4", "Xu", false, 60), record(2, "S002", "Wu", false, 93)}));

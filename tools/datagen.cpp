@@ -23,7 +23,7 @@ std::vector<Data> sampleClass() {
       record(3, "2023003", "Tom", true, 75),
       record(4, "2023004", "\xCD\xF5\xB7\xBC", false, 67),  // 王芳
       record(5, "2023005", "Alice", false, 100),
-      record(6, "2023006", "\xC1\xF5\xD1\xF3", true, 59),   // 刘洋
+      record(6, "2023006", "\xC1\xF5\xD1\xF3", true, 59),  // 刘洋
       record(7, "2023007", "Bob", true, 81),
       record(8, "2023008", "\xB3\xC2\xBE\xB2", false, 94),  // 陈静
       record(9, "2023009", "Emma", false, 70),
@@ -44,9 +44,16 @@ struct Rng {
 };
 
 Data randomRecord(Rng& rng, size_t index) {
-  static const char* const kNames[] = {"Tom", "Alice", "Bob", "Emma", "David",
-                                       "\xD5\xC5\xCE\xB0", "\xC0\xEE\xC4\xC8",
-                                       "\xCD\xF5\xB7\xBC", "Grace", "Henry"};
+  static const char* const kNames[] = {"Tom",
+                                       "Alice",
+                                       "Bob",
+                                       "Emma",
+                                       "David",
+                                       "\xD5\xC5\xCE\xB0",
+                                       "\xC0\xEE\xC4\xC8",
+                                       "\xCD\xF5\xB7\xBC",
+                                       "Grace",
+                                       "Henry"};
   char number[16];
   std::snprintf(number, sizeof number, "S%08zu", index % 100000000);
   uint32_t r = rng.next();

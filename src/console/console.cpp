@@ -52,9 +52,7 @@ void Console::printNumber(long long value) {
   print(std::string_view(digits, static_cast<size_t>(result.ptr - digits)));
 }
 
-void Console::separator() {
-  printLine("\n************************************************\n");
-}
+void Console::separator() { printLine("\n************************************************\n"); }
 
 void Console::flush() {
   if (pending_.empty()) return;
@@ -155,8 +153,8 @@ std::string Console::readLine() {
     if (inPos_ == inEnd_ && !fill()) break;
     const char* start = input_.data() + inPos_;
     const void* newline = std::memchr(start, '\n', inEnd_ - inPos_);
-    size_t n = newline ? static_cast<size_t>(static_cast<const char*>(newline) - start)
-                       : inEnd_ - inPos_;
+    size_t n =
+        newline ? static_cast<size_t>(static_cast<const char*>(newline) - start) : inEnd_ - inPos_;
     line.append(start, n);
     inPos_ += n;
     if (newline) break;

@@ -13,9 +13,9 @@
 #include <optional>
 #include <string_view>
 
+#include "console/console.h"
 #include "dialogs/entry.h"
 #include "records/record.h"
-#include "console/console.h"
 
 namespace mis {
 

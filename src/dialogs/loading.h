@@ -13,10 +13,10 @@
 #include <string>
 #include <string_view>
 
-#include "records/data_file.h"
-#include "records/record.h"
 #include "console/console.h"
 #include "dialogs/password.h"
+#include "records/data_file.h"
+#include "records/record.h"
 
 namespace mis {
 

@@ -58,7 +58,8 @@ void printHelp(Console& console) {
                "After inputing the password, you can enter the Manager List and Setting List."),
            std::string_view(
                "In the manager list, you can insert, delete or alter the information."),
-           std::string_view("In the setting list, you can change the password or initialize again."),
+           std::string_view(
+               "In the setting list, you can change the password or initialize again."),
            std::string_view("Press any key to go back to main menu."),
        }) {
     console.printLine(line);

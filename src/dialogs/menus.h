@@ -12,10 +12,10 @@
 #include <string>
 #include <string_view>
 
-#include "dialogs/queries.h"
 #include "console/console.h"
-#include "dialogs/password.h"
 #include "dialogs/editing.h"
+#include "dialogs/password.h"
+#include "dialogs/queries.h"
 
 namespace mis {
 

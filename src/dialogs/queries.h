@@ -10,8 +10,8 @@
 #include <optional>
 #include <string>
 
-#include "records/record.h"
 #include "console/console.h"
+#include "records/record.h"
 
 namespace mis {
 

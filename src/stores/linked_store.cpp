@@ -69,9 +69,7 @@ Student* LinkedStore::nodeAt(int32_t position) const {
   return p;
 }
 
-Data* LinkedStore::recordAt(int32_t position) {
-  return position >= 1 ? nodeAt(position) : nullptr;
-}
+Data* LinkedStore::recordAt(int32_t position) { return position >= 1 ? nodeAt(position) : nullptr; }
 
 Inserted LinkedStore::insertAt(int32_t t) {
   Student* before = nodeAt(t);
@@ -95,7 +93,8 @@ void LinkedStore::removeAt(int32_t t) {
   Student* q = before->next;
   before->next = q->next;
   nodes_.release(q);
-  for (Student* p = before->next; p != nullptr; p = p->next) p->iSerial = shiftSerial(p->iSerial, -1);
+  for (Student* p = before->next; p != nullptr; p = p->next)
+    p->iSerial = shiftSerial(p->iSerial, -1);
 }
 
 void LinkedStore::output(Console& console) const { output_L(console, *this); }

@@ -9,9 +9,9 @@
 #include <cstdint>
 #include <string>
 
+#include "dialogs/editing.h"
 #include "dialogs/loading.h"
 #include "records/record.h"
-#include "dialogs/editing.h"
 
 namespace mis {
 

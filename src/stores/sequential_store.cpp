@@ -6,7 +6,8 @@
 namespace mis {
 
 Placed SequentialStore::place(const Data& record) {
-  if (length == kCapacity) return {nullptr, "\aERR: Data is full, the rest of the file was not read."};
+  if (length == kCapacity)
+    return {nullptr, "\aERR: Data is full, the rest of the file was not read."};
   info[length] = record;
   return {&info[length++], {}};
 }
@@ -49,9 +50,7 @@ int mainmenu_S(Console& console, SequentialStore& store, std::string& password) 
   return mainMenu(console, store, password);
 }
 
-void studentlist_S(Console& console, const SequentialStore& store) {
-  studentList(console, store);
-}
+void studentlist_S(Console& console, const SequentialStore& store) { studentList(console, store); }
 
 int32_t managerlist_S(Console& console, SequentialStore& store, const std::string& password) {
   managerList(console, store, password);

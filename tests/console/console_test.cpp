@@ -79,7 +79,9 @@ TEST(ConsoleInput, DisciplineTable) {
       {"1 2\n3\n", "NDN", {"1", "d", "3"}},
       // A read line keeps spaces and takes the whole line, however long.
       {"my data.dat\n", "L", {"[my data.dat]"}},
-      {std::string(100000, 'p') + "\nnext\n", "LDL", {"[" + std::string(100000, 'p') + "]", "d", "[next]"}},
+      {std::string(100000, 'p') + "\nnext\n",
+       "LDL",
+       {"[" + std::string(100000, 'p') + "]", "d", "[next]"}},
       {std::string(100000, 't') + " z\n", "TT", {std::string(100000, 't'), "z"}},
       {"\n", "L", {"[]"}},
       // A lone carriage return and a NUL byte are ordinary characters in a line.
@@ -226,7 +228,8 @@ TEST(ConsoleOutput, FormsOfTheFixedTexts) {
     console.errorLine(kInputError);
     console.printNumber(-2147483648LL);
   }
-  EXPECT_EQ(out.text, "\n" + std::string(48, '*') + "\n\n\aERR: Input error, try again.\n-2147483648");
+  EXPECT_EQ(out.text,
+            "\n" + std::string(48, '*') + "\n\n\aERR: Input error, try again.\n-2147483648");
 }
 
 TEST(ConsoleInput, SecretLineTurnsEchoOffOnlyWhileTyped) {

@@ -12,10 +12,9 @@ namespace {
 class Dialogs : public ::testing::Test {
  protected:
   void SetUp() override {
-    datagen::writeDataFile(dir.file("three.dat"),
-                           {datagen::record(1, "S1", "Ann", false, 90),
-                            datagen::record(2, "S2", "Bo", true, 85),
-                            datagen::record(3, "S3", "Cy", true, 70)});
+    datagen::writeDataFile(dir.file("three.dat"), {datagen::record(1, "S1", "Ann", false, 90),
+                                                   datagen::record(2, "S2", "Bo", true, 85),
+                                                   datagen::record(3, "S3", "Cy", true, 70)});
   }
   // Choose `structure`, load three.dat, set password `pw`.
   std::string load(int structure, const std::string& pw = "pw") {
@@ -79,9 +78,8 @@ TEST_F(Dialogs, PasswordsMustAgreeAndGuardTheLists) {
                          line(1, "S1", "Ann", false, 90) + line(2, "S2", "Bo", true, 85) +
                          line(3, "S3", "Cy", true, 70) + "\nReading complete!\nTotal: 3\n" +
                          kSetPassword + "\aERR: Different input, try again.\n" + kSetPassword +
-                         kInitialized + mainMenuText() + kAskPassword +
-                         "\aERR: Wrong password.\n" + mainMenuText() + kAskPassword +
-                         managerListText() + mainMenuText();
+                         kInitialized + mainMenuText() + kAskPassword + "\aERR: Wrong password.\n" +
+                         mainMenuText() + kAskPassword + managerListText() + mainMenuText();
   EXPECT_EQ(s.out, expected);
 }
 
@@ -92,8 +90,8 @@ TEST_F(Dialogs, ChangedPasswordIsNeededOnReentry) {
     EXPECT_EQ(s.status, 0);
     EXPECT_EQ(s.out, loaded(structure) + mainMenuText() + kAskPassword + settingListText() +
                          kSetPassword + "Complete!\n" + settingListText() + mainMenuText() +
-                         kAskPassword + "\aERR: Wrong password.\n" + mainMenuText() +
-                         kAskPassword + settingListText() + mainMenuText());
+                         kAskPassword + "\aERR: Wrong password.\n" + mainMenuText() + kAskPassword +
+                         settingListText() + mainMenuText());
   }
 }
 

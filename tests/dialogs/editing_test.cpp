@@ -14,8 +14,8 @@ using datagen::record;
 std::vector<Data> withSerials(const std::vector<int32_t>& serials) {
   std::vector<Data> records;
   for (size_t i = 0; i < serials.size(); ++i) {
-    records.push_back(record(serials[i], "N" + std::to_string(i), std::string(1, char('a' + i)),
-                             true, 50));
+    records.push_back(
+        record(serials[i], "N" + std::to_string(i), std::string(1, char('a' + i)), true, 50));
   }
   return records;
 }
@@ -91,16 +91,26 @@ TEST(Editing, PositionsOutOfRangeAreRefused) {
   const std::string del = "Where do you want to delete?\n";
   const std::string chg = "Where do you want to change?\n";
   const std::vector<Case> cases = {
-      {S, 2, "1\n3\n", ins + kError}, {S, 2, "1\n-1\n", ins + kError},
-      {L, 2, "1\n3\n", ins + kError}, {L, 2, "1\n-1\n", ins + kError},
-      {S, 2, "1\nx\n", ins + kError}, {L, 2, "1\nx\n", ins + kError},
-      {S, 2, "2\n0\n", del + kError}, {S, 2, "2\n3\n", del + kError},
-      {L, 2, "2\n0\n", del + kError}, {L, 2, "2\n3\n", del + kError},
-      {S, 0, "2\n1\n", del + kError}, {L, 0, "2\n1\n", del + kError},
-      {S, 0, "2\n0\n", del + kError}, {L, 0, "2\n0\n", del + kError},
-      {S, 2, "3\n0\n", chg + kError}, {S, 2, "3\n3\n", chg + kError},
-      {L, 2, "3\n0\n", chg + kError}, {L, 2, "3\n3\n", chg + kError},
-      {S, 0, "3\n1\n", chg + kError}, {L, 0, "3\n1\n", chg + kError},
+      {S, 2, "1\n3\n", ins + kError},
+      {S, 2, "1\n-1\n", ins + kError},
+      {L, 2, "1\n3\n", ins + kError},
+      {L, 2, "1\n-1\n", ins + kError},
+      {S, 2, "1\nx\n", ins + kError},
+      {L, 2, "1\nx\n", ins + kError},
+      {S, 2, "2\n0\n", del + kError},
+      {S, 2, "2\n3\n", del + kError},
+      {L, 2, "2\n0\n", del + kError},
+      {L, 2, "2\n3\n", del + kError},
+      {S, 0, "2\n1\n", del + kError},
+      {L, 0, "2\n1\n", del + kError},
+      {S, 0, "2\n0\n", del + kError},
+      {L, 0, "2\n0\n", del + kError},
+      {S, 2, "3\n0\n", chg + kError},
+      {S, 2, "3\n3\n", chg + kError},
+      {L, 2, "3\n0\n", chg + kError},
+      {L, 2, "3\n3\n", chg + kError},
+      {S, 0, "3\n1\n", chg + kError},
+      {L, 0, "3\n1\n", chg + kError},
       {S, 1, "2\n", "\aERR: Data can't be deleted to empty.\n"},
       {L, 1, "2\n", "\aERR: Data can't be deleted to empty.\n"},
   };
@@ -108,8 +118,8 @@ TEST(Editing, PositionsOutOfRangeAreRefused) {
     Fixture f(datagen::randomRecords(c.records));
     Driven d = f.run(c.st, "2\npw\n" + c.input + "4\n4\n");
     EXPECT_EQ(d.status, 0);
-    EXPECT_EQ(d.out, kAskPassword + managerListText() + c.shown + managerListText() +
-                         mainMenuText())
+    EXPECT_EQ(d.out,
+              kAskPassword + managerListText() + c.shown + managerListText() + mainMenuText())
         << name(c.st) << " " << c.records << " records: " << c.input;
   }
 }
@@ -138,17 +148,18 @@ TEST(Editing, EntryDialogTranscript) {
       "x\n100\n4\n1\n2\n0\n100\n5\n4\n";
   for (Structure st : kBothStructures) {
     Driven d = f.run(st, "2\npw\n" + input);
-    EXPECT_EQ(d.out, kAskPassword + managerListText() +
-                         "Where do you want to insert? (0 means before the first data, etc.)\n"
-                         "Number:\n" + kError + "Number:\nName:\n" + kError +
-                         "Name:\nGender (1 for male, 0 for female):\n" + kError +
-                         "Gender (1 for male, 0 for female):\n" + kError +
-                         "Gender (1 for male, 0 for female):\nScore:\n" + kError + "Score:\n" +
-                         kError + "Score:\n" + kError + "Score:\nInput complete!\n" +
-                         managerListText() + mainMenuText() + studentListText() +
-                         "Input the beginning score:\nInput the ending score:\n" +
-                         line(1, "S1", "a", true, 50) + line(2, "S123456789", "NAME45678", true, 100) +
-                         "Total: 2" + studentListText() + mainMenuText())
+    EXPECT_EQ(
+        d.out,
+        kAskPassword + managerListText() +
+            "Where do you want to insert? (0 means before the first data, etc.)\n"
+            "Number:\n" +
+            kError + "Number:\nName:\n" + kError + "Name:\nGender (1 for male, 0 for female):\n" +
+            kError + "Gender (1 for male, 0 for female):\n" + kError +
+            "Gender (1 for male, 0 for female):\nScore:\n" + kError + "Score:\n" + kError +
+            "Score:\n" + kError + "Score:\nInput complete!\n" + managerListText() + mainMenuText() +
+            studentListText() + "Input the beginning score:\nInput the ending score:\n" +
+            line(1, "S1", "a", true, 50) + line(2, "S123456789", "NAME45678", true, 100) +
+            "Total: 2" + studentListText() + mainMenuText())
         << name(st);
   }
 }

@@ -45,10 +45,11 @@ TEST(TextExport, LinesAreTheRecordLines) {
   Fixture f({record(1, "S001", "\xD5\xC5\xCE\xB0", true, 92), record(2, "S002", "Li", false, 0),
              record(-3, "", "", false, -1)});
   Driven d = f.run(Structure::Sequential, "1\n4\n" + f.file("report") + " rest of line\n5\n4\n");
-  EXPECT_EQ(d.out, studentListText() + kAskName + "Complete!\n" + studentListText() +
-                       mainMenuText());
-  EXPECT_EQ(readFile(f.file("report.txt")),
-            "1\tS001\t\xD5\xC5\xCE\xB0\t\xC4\xD0\t92\n2\tS002\tLi\t\xC5\xAE\t0\n-3\t\t\t\xC5\xAE\t-1\n");
+  EXPECT_EQ(d.out,
+            studentListText() + kAskName + "Complete!\n" + studentListText() + mainMenuText());
+  EXPECT_EQ(
+      readFile(f.file("report.txt")),
+      "1\tS001\t\xD5\xC5\xCE\xB0\t\xC4\xD0\t92\n2\tS002\tLi\t\xC5\xAE\t0\n-3\t\t\t\xC5\xAE\t-1\n");
   EXPECT_EQ(d.pauses, 0);
 }
 
@@ -64,8 +65,8 @@ TEST(TextExport, NamesAlwaysGetTxtAndOldFilesAreReplaced) {
 TEST(TextExport, EmptyStoreGivesAnEmptyFile) {
   Fixture f({});
   Driven d = f.run(Structure::Sequential, "1\n4\n" + f.file("none") + "\n5\n4\n");
-  EXPECT_EQ(d.out, studentListText() + kAskName + "Complete!\n" + studentListText() +
-                       mainMenuText());
+  EXPECT_EQ(d.out,
+            studentListText() + kAskName + "Complete!\n" + studentListText() + mainMenuText());
   EXPECT_EQ(readFile(f.file("none.txt")), "");
 }
 
@@ -114,8 +115,7 @@ TEST(Exports, WriteErrorKeepsTheEarlierFile) {
     std::string target = st == Structure::Sequential ? "out.txt" : "out";
     writeFile(f.file(target), "EARLIER");
     // Temporary files are named after the target and a dot and six characters.
-    std::string out =
-        runWithFileSizeLimit(f, st, "1\n4\n" + f.file("out") + "\n5\n4\n", 1000);
+    std::string out = runWithFileSizeLimit(f, st, "1\n4\n" + f.file("out") + "\n5\n4\n", 1000);
     EXPECT_EQ(out, studentListText() + kAskName + "\aERR: Fail to write the file.\n" +
                        studentListText() + mainMenuText())
         << name(st);

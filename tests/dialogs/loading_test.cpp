@@ -20,8 +20,8 @@ std::string loadAndExit(int structure, const std::string& file) {
 
 TEST(Loading, SizesOfFiles) {
   TempDir dir;
-  std::string two = datagen::encode({datagen::record(1, "A", "a", true, 1),
-                                     datagen::record(2, "B", "b", false, 2)});
+  std::string two = datagen::encode(
+      {datagen::record(1, "A", "a", true, 1), datagen::record(2, "B", "b", false, 2)});
   struct Case {
     std::string bytes;
     std::string lines;
@@ -72,9 +72,8 @@ TEST(Loading, SmallerFileAfterLargerShowsOnlyItsRecords) {
   datagen::writeRandomDataFile(dir.file("big.dat"), 5);
   datagen::writeDataFile(dir.file("one.dat"), {datagen::record(9, "N", "n", true, 50)});
   // Load five, initialise again, load one, score search 0..100 lists one.
-  Session s = runSession("1\n" +
-                         dir.file("big.dat") + "\npw\npw\n3\npw\n2\n1\n" + dir.file("one.dat") +
-                         "\npw\npw\n1\n2\n0\n100\n5\n4\n");
+  Session s = runSession("1\n" + dir.file("big.dat") + "\npw\npw\n3\npw\n2\n1\n" +
+                         dir.file("one.dat") + "\npw\npw\n1\n2\n0\n100\n5\n4\n");
   EXPECT_EQ(s.status, 0);
   EXPECT_NE(s.out.find("Input the ending score:\n" + line(9, "N", "n", true, 50) + "Total: 1" +
                        separatorText()),
@@ -87,11 +86,12 @@ TEST(Loading, NamesWithSpacesAndNonRegularFiles) {
   Session s = runSession(loadAndExit(2, dir.file("my class.dat")));
   EXPECT_NE(s.out.find("Total: 1\n"), std::string::npos);
   // A folder or a device is no data file; the question comes again.
-  Session odd = runSession("2\n" + dir.path() + "\n/dev/zero\n" + dir.file("my class.dat") +
-                           "\npw\npw\n4\n");
+  Session odd =
+      runSession("2\n" + dir.path() + "\n/dev/zero\n" + dir.file("my class.dat") + "\npw\npw\n4\n");
   EXPECT_EQ(odd.status, 0);
   EXPECT_EQ(odd.out.find(kAskFile + "\aERR: Cannot open the file, try again.\n" + kAskFile +
-                         "\aERR: Cannot open the file, try again.\n" + kAskFile + line(1, "A", "a", true, 1)),
+                         "\aERR: Cannot open the file, try again.\n" + kAskFile +
+                         line(1, "A", "a", true, 1)),
             bannerText().size() + kChoseLinked.size());
 }
 
@@ -102,11 +102,11 @@ TEST(Loading, AFileThatCannotBeReadIsAskedAgain) {
   TempDir dir;
   datagen::writeDataFile(dir.file("one.dat"), {datagen::record(1, "A", "a", true, 1)});
   for (int structure : {1, 2}) {
-    Session s = runSession(std::to_string(structure) + "\n/proc/self/mem\n" +
-                           dir.file("one.dat") + "\npw\npw\n4\n");
+    Session s = runSession(std::to_string(structure) + "\n/proc/self/mem\n" + dir.file("one.dat") +
+                           "\npw\npw\n4\n");
     EXPECT_EQ(s.status, 0);
-    EXPECT_EQ(s.out, bannerText() + (structure == 1 ? kChoseSequential : kChoseLinked) +
-                         kAskFile + "\aERR: Cannot open the file, try again.\n" +
+    EXPECT_EQ(s.out, bannerText() + (structure == 1 ? kChoseSequential : kChoseLinked) + kAskFile +
+                         "\aERR: Cannot open the file, try again.\n" +
                          loadedText(line(1, "A", "a", true, 1), 1) + mainMenuText());
   }
 }

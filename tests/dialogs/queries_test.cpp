@@ -11,8 +11,10 @@ namespace {
 using datagen::record;
 
 const std::vector<Data> kRecords = {
-    record(1, "S001", "Ann", false, 90), record(2, "S002", "S003", true, 85),
-    record(3, "S003", "Cy", true, 70),   record(4, "S004", "Ann", false, 60),
+    record(1, "S001", "Ann", false, 90),
+    record(2, "S002", "S003", true, 85),
+    record(3, "S003", "Cy", true, 70),
+    record(4, "S004", "Ann", false, 60),
 };
 
 TEST(Search, FindsTheFirstMatchByNumberOrName) {
@@ -84,13 +86,12 @@ TEST(SearchByScore, RangesAndErrors) {
     std::string shown;
   };
   const Case cases[] = {
-      {"60\n85\n",
-       ask + line(2, "S002", "S003", true, 85) + line(3, "S003", "Cy", true, 70) +
-           line(4, "S004", "Ann", false, 60) + "Total: 3"},
+      {"60\n85\n", ask + line(2, "S002", "S003", true, 85) + line(3, "S003", "Cy", true, 70) +
+                       line(4, "S004", "Ann", false, 60) + "Total: 3"},
       {"60\n60\n", ask + line(4, "S004", "Ann", false, 60) + "Total: 1"},
-      {"-1000 5\n1000\n",
-       ask + line(1, "S001", "Ann", false, 90) + line(2, "S002", "S003", true, 85) +
-           line(3, "S003", "Cy", true, 70) + line(4, "S004", "Ann", false, 60) + "Total: 4"},
+      {"-1000 5\n1000\n", ask + line(1, "S001", "Ann", false, 90) +
+                              line(2, "S002", "S003", true, 85) + line(3, "S003", "Cy", true, 70) +
+                              line(4, "S004", "Ann", false, 60) + "Total: 4"},
       {"91\n100\n", ask + "\aERR: Data not found.\n"},
       {"80\n70\n", ask + "\aERR: begin is greater than end\n"},
       {"x\n", "Input the beginning score:\n" + kError},

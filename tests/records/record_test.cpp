@@ -13,11 +13,11 @@ namespace {
 
 TEST(DataLayout, FieldsAreLittleEndianAtTheirOffsets) {
   const unsigned char bytes[28] = {
-      0x78, 0x56, 0x34, 0x12,                                  // serial 0x12345678
-      'S', '0', '0', '1', 0, 'x', 'x', 0, 0, 0, 0,             // number, junk after zero
-      'L', 'i', 0, 0, 0, 0, 0, 0, 0, 0,                        // name
-      2,                                                       // gender byte 2
-      0xFF, 0xFF,                                              // score -1
+      0x78, 0x56, 0x34, 0x12,                           // serial 0x12345678
+      'S',  '0',  '0',  '1',  0, 'x', 'x', 0, 0, 0, 0,  // number, junk after zero
+      'L',  'i',  0,    0,    0, 0,   0,   0, 0, 0,     // name
+      2,                                                // gender byte 2
+      0xFF, 0xFF,                                       // score -1
   };
   Data d = decodeData(bytes);
   EXPECT_EQ(d.iSerial, 0x12345678);

@@ -55,9 +55,9 @@ TEST(LinkedStore, InitializeReleasesEveryNodeBeforeTheChoice) {
   Fixture f(datagen::randomRecords(50));
   FailingNodes nodes(1000000);
   // Linked, then initialise, then sequential: nothing of the chain is left.
-  Session s = runSession("2\n" + f.file("data.dat") + "\npw\npw\n3\npw\n2\n1\n" +
-                             f.file("data.dat") + "\npw\npw\n4\n",
-                         nodes);
+  Session s = runSession(
+      "2\n" + f.file("data.dat") + "\npw\npw\n3\npw\n2\n1\n" + f.file("data.dat") + "\npw\npw\n4\n",
+      nodes);
   EXPECT_EQ(s.status, 0);
   EXPECT_EQ(nodes.live, 0);
 }
@@ -96,8 +96,10 @@ TEST(LinkedStore, ExportGivesBackTheSameBytes) {
 
 TEST(LinkedStore, ExportOfAnEmptyChainAndEditedRecords) {
   Fixture f({});
-  Driven d = f.run(Structure::Linked, "1\n4\n" + f.file("empty.dat") + "\n5\n2\npw\n1\n0\nS1 "
-                                      "Li\n1\n87\n4\n1\n4\n" + f.file("one.dat") + "\n5\n4\n");
+  Driven d = f.run(Structure::Linked, "1\n4\n" + f.file("empty.dat") +
+                                          "\n5\n2\npw\n1\n0\nS1 "
+                                          "Li\n1\n87\n4\n1\n4\n" +
+                                          f.file("one.dat") + "\n5\n4\n");
   EXPECT_EQ(d.status, 0);
   EXPECT_EQ(readFile(f.file("empty.dat")), "");
   EXPECT_EQ(readFile(f.file("one.dat")), datagen::encode({record(1, "S1", "Li", true, 87)}));

@@ -13,12 +13,14 @@ namespace mis::test {
 
 enum class Structure { Sequential = 1, Linked = 2 };
 
-inline const char* name(Structure s) { return s == Structure::Sequential ? "sequential" : "linked"; }
+inline const char* name(Structure s) {
+  return s == Structure::Sequential ? "sequential" : "linked";
+}
 
 struct Driven {
   std::string out;  // everything after the first main menu
   int status;
-  int pauses;       // key pauses after loading
+  int pauses;  // key pauses after loading
 };
 
 class Fixture {
@@ -38,8 +40,8 @@ class Fixture {
                            nodes, codec);
     std::string start = kInitialized + mainMenuText();
     size_t at = s.out.find(start);
-    std::string rest = at == std::string::npos ? "<not loaded>\n" + s.out
-                                               : s.out.substr(at + start.size());
+    std::string rest =
+        at == std::string::npos ? "<not loaded>\n" + s.out : s.out.substr(at + start.size());
     return {rest, s.status, s.pauses - 1};
   }
 

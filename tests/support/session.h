@@ -6,8 +6,8 @@
 #include <string_view>
 
 #include "console/console.h"
-#include "dialogs/program.h"
 #include "console/terminal.h"
+#include "dialogs/program.h"
 #include "stores/linked_store.h"
 
 namespace mis::test {
@@ -58,8 +58,7 @@ inline std::string separatorText() {
   return "\n************************************************\n\n";
 }
 inline std::string bannerText() {
-  return separatorText() +
-         "Welcome to Management Information System\nProduced by KV58317394\n" +
+  return separatorText() + "Welcome to Management Information System\nProduced by KV58317394\n" +
          separatorText() + "Please choose a sequential list/a linked list\n" +
          "Input 1 for a sequential list, 2 for a linked list:\n";
 }
