@@ -136,7 +136,4 @@ class Console {
   bool ended_ = false;
 };
 
-inline constexpr std::string_view kInputError = "\aERR: Input error, try again.";
-inline constexpr std::string_view kDataNotFound = "\aERR: Data not found.";
-
 }  // namespace mis

@@ -44,11 +44,6 @@ std::optional<std::string> fromWide(unsigned cp, std::wstring_view wide, bool st
   return bytes;
 }
 
-bool stdinIsConsole() {
-  DWORD mode;
-  return GetConsoleMode(GetStdHandle(STD_INPUT_HANDLE), &mode) != 0;
-}
-
 }  // namespace
 
 long FdInput::read(char* buffer, size_t size) { return _read(fd_, buffer, ioSize(size)); }
@@ -119,10 +114,6 @@ std::optional<std::string> CodePageCodec::toRecordText(std::string_view typed) c
   std::optional<std::wstring> wide = toWide(codePage_, typed, true);
   if (!wide) return std::nullopt;
   return fromWide(kGbkCodePage, *wide, true);
-}
-
-std::optional<std::wstring> typedFileName(const std::string& name) {
-  return toWide(stdinIsConsole() ? GetConsoleCP() : CP_ACP, name, true);
 }
 
 }  // namespace mis

@@ -59,10 +59,4 @@ class CodePageCodec : public TextCodec {
   unsigned codePage_;
 };
 
-// A typed file name for the wide file functions. Its bytes are in the
-// console's input code page when standard input is a console, else in the
-// system's ANSI code page, as a plain fopen would take them; nullopt when
-// they are no text there.
-std::optional<std::wstring> typedFileName(const std::string& name);
-
 }  // namespace mis

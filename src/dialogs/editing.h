@@ -1,31 +1,21 @@
 // The Manager List's three editing dialogs, written once for both stores.
 // What differs between the stores (capacity, how a position is found, how
-// serials follow an insertion or deletion) stays in the store, which supplies:
-//
-//   bool full() const               no room for another record
-//   bool holdsOneRecord() const     exactly one record left
-//   Data* recordAt(int32_t p)       the record at position p (1-based), or null
-//   Inserted insertAt(int32_t p)    a new record after position p (0: first),
-//                                   serials already set, or the error line
-//   void removeAt(int32_t p)        removes position p and renumbers behind it
+// serials follow an insertion or deletion) stays in the store.
 #pragma once
 
 #include <optional>
-#include <string_view>
 
 #include "console/console.h"
 #include "dialogs/entry.h"
+#include "dialogs/messages.h"
+#include "dialogs/screen.h"
 #include "records/record.h"
+#include "stores/store.h"
 
 namespace mis {
 
-struct Inserted {
-  Data* record;
-  std::string_view error;
-};
-
-template <class Store>
-void insertRecord(Console& console, Store& store) {
+template <Store S>
+void insertRecord(Console& console, S& store) {
   if (store.full()) {
     console.errorLine("\aERR: Data is full.");
     return;
@@ -36,17 +26,17 @@ void insertRecord(Console& console, Store& store) {
     console.errorLine(kInputError);
     return;
   }
-  Inserted inserted = store.insertAt(*t);
-  if (inserted.record == nullptr) {
-    console.errorLine(inserted.error);
+  Slot inserted = store.insertAt(*t);
+  if (!inserted) {
+    console.errorLine(inserted.error == StoreError::NoMemory ? kNotEnoughSpace : kInputError);
     return;
   }
   enterRecord(console, *inserted.record);
   console.printLine("Input complete!");
 }
 
-template <class Store>
-void deleteRecord(Console& console, Store& store) {
+template <Store S>
+void deleteRecord(Console& console, S& store) {
   if (store.holdsOneRecord()) {
     console.errorLine("\aERR: Data can't be deleted to empty.");
     return;
@@ -71,8 +61,8 @@ void deleteRecord(Console& console, Store& store) {
   console.printLine("Delete complete!");
 }
 
-template <class Store>
-void changeRecord(Console& console, Store& store) {
+template <Store S>
+void changeRecord(Console& console, S& store) {
   console.printLine("Where do you want to change?");
   std::optional<int32_t> t = console.readNumber();
   Data* record = t ? store.recordAt(*t) : nullptr;

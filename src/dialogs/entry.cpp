@@ -4,6 +4,7 @@
 #include <string>
 
 #include "console/console.h"
+#include "dialogs/messages.h"
 
 namespace mis {
 

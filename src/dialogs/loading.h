@@ -1,39 +1,30 @@
 // The loading procedure, the same for both stores: ask for a data file until
 // one opens, place and list every record, show the total, set the password.
-//
-// A store supplies:
-//   bool prepareLoading()            ready for the first record; false when it
-//                                    cannot be (its error line is printed)
-//   Placed place(const Data&)        the record as placed, or why not
-//   void closeLoading()              after the last record
-//   void abandonLoading()            drop what a failed read placed
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 
 #include "console/console.h"
+#include "dialogs/messages.h"
 #include "dialogs/password.h"
+#include "dialogs/screen.h"
 #include "records/data_file.h"
 #include "records/record.h"
+#include "stores/store.h"
 
 namespace mis {
 
-// A record placed by a store at loading, or the error line that says why it
-// could not be placed (and why reading stops there).
-struct Placed {
-  const Data* record;
-  std::string_view error;
-};
-
-inline constexpr std::string_view kCannotOpenFile = "\aERR: Cannot open the file, try again.";
-
-// Returns the number of records loaded, or -1 when the store could not be
-// prepared (nothing was asked then).
-template <class Store>
-int64_t loadRecords(Console& console, Store& store, std::string& password) {
-  if (!store.prepareLoading()) return -1;
+// The number of records loaded; nullopt when the store could not be
+// prepared (its error line is printed, nothing was asked).
+template <Store S>
+std::optional<int64_t> loadRecords(Console& console, S& store, std::string& password) {
+  if (!store.prepareLoading()) {
+    console.errorLine(kNotEnoughSpace);
+    return std::nullopt;
+  }
   int64_t count = 0;
   DataFileReader file;
   for (;;) {
@@ -48,9 +39,12 @@ int64_t loadRecords(Console& console, Store& store, std::string& password) {
     DataFileReader::Status status;
     count = 0;
     while ((status = file.next(record)) == DataFileReader::Status::Record) {
-      Placed placed = store.place(record);
-      if (placed.record == nullptr) {
-        console.errorLine(placed.error);
+      Slot placed = store.place(record);
+      if (!placed) {
+        // Reading stops at the first record the store cannot take.
+        console.errorLine(placed.error == StoreError::Full
+                              ? "\aERR: Data is full, the rest of the file was not read."
+                              : kNotEnoughSpace);
         break;
       }
       printRecordLine(console, *placed.record);

@@ -3,49 +3,14 @@
 namespace mis {
 
 namespace {
-constexpr std::string_view kMainEntries[] = {"0-Help", "1-Student List", "2-Manager List",
-                                             "3-Setting List", "4-Exit"};
-constexpr std::string_view kStudentEntries[] = {"1-Search for information", "2-Search by score",
-                                                "3-Find statistics", "4-Output a file",
-                                                "5-Exit to main menu"};
-constexpr std::string_view kManagerEntries[] = {"1-Insert information", "2-Delete information",
-                                                "3-Change information", "4-Exit to main menu"};
-constexpr std::string_view kSettingEntries[] = {"1-Change the password", "2-Initialize",
-                                                "3-Exit to main menu"};
-constexpr std::string_view kListTitle = "Choose an action to continue:";
 constexpr std::string_view kProgramName = "Welcome to Management Information System";
 constexpr std::string_view kProducer = "Produced by KV58317394";
 }  // namespace
 
-const Menu kMainMenu{"Choose a list to continue:", kMainEntries, 0};
-const Menu kStudentList{kListTitle, kStudentEntries, 1};
-const Menu kManagerList{kListTitle, kManagerEntries, 1};
-const Menu kSettingList{kListTitle, kSettingEntries, 1};
-
-void printMenu(Console& console, const Menu& menu) {
+void printMenuTitle(Console& console, std::string_view title) {
   console.separator();
-  console.printLine(menu.title);
-  for (std::string_view entry : menu.entries) console.printLine(entry);
+  console.printLine(title);
 }
-
-int runMenu(Console& console, const Menu& menu, std::span<const MenuAction> actions) {
-  for (;;) {
-    console.lineDiscard();
-    printMenu(console, menu);
-    std::optional<int32_t> answer = console.readNumber();
-    if (!answer || *answer < menu.firstAnswer ||
-        *answer - menu.firstAnswer >= static_cast<int32_t>(actions.size())) {
-      console.errorLine(kInputError);
-      continue;
-    }
-    if (std::optional<int> result = actions[*answer - menu.firstAnswer]()) return *result;
-  }
-}
-
-void printMainmenu(Console& console) { printMenu(console, kMainMenu); }
-void printStudentlist(Console& console) { printMenu(console, kStudentList); }
-void printManagerlist(Console& console) { printMenu(console, kManagerList); }
-void printSettinglist(Console& console) { printMenu(console, kSettingList); }
 
 void printHelp(Console& console) {
   console.separator();
@@ -67,7 +32,7 @@ void printHelp(Console& console) {
   console.keyPause();
 }
 
-int choose(Console& console) {
+Structure choose(Console& console) {
   console.separator();
   console.printLine(kProgramName);
   console.printLine(kProducer);
@@ -78,11 +43,11 @@ int choose(Console& console) {
     std::optional<int32_t> answer = console.readNumber();
     if (answer == 1) {
       console.printLine("Choose complete! A sequential list is ready.");
-      return 0;
+      return Structure::Sequential;
     }
     if (answer == 2) {
       console.printLine("Choose complete! A linked list is ready.");
-      return 1;
+      return Structure::Linked;
     }
     console.errorLine(kInputError);
     console.lineDiscard();

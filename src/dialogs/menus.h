@@ -1,9 +1,9 @@
 // The banner and structure choice, the main menu with its help screen, and
 // the three lists behind it, written once for both stores.
 //
-// A menu is data: a title and its entry lines, the answer of the first entry,
-// and one action per entry. One loop prints and dispatches them all, in
-// cycles of "line discard, print the menu, read the answer, act".
+// A menu is data: a title, the answer of its first entry, and its entries,
+// each a line of text with its action. One loop prints and dispatches them
+// all, in cycles of "line discard, print the menu, read the answer, act".
 #pragma once
 
 #include <functional>
@@ -14,99 +14,123 @@
 
 #include "console/console.h"
 #include "dialogs/editing.h"
+#include "dialogs/exports.h"
+#include "dialogs/messages.h"
 #include "dialogs/password.h"
 #include "dialogs/queries.h"
+#include "stores/store.h"
 
 namespace mis {
 
-struct Menu {
-  std::string_view title;
-  std::span<const std::string_view> entries;
-  int firstAnswer;
+// One entry of a menu: the line that shows it and what choosing it does. The
+// action gives nullopt to show the menu again, or how the menu is left.
+template <class Leave>
+struct MenuEntry {
+  std::string_view text;
+  std::function<std::optional<Leave>()> action;
 };
 
-// An entry's action: nullopt to show the menu again, or the menu's result.
-using MenuAction = std::function<std::optional<int>()>;
+// The separator block and the menu's title.
+void printMenuTitle(Console& console, std::string_view title);
 
-void printMenu(Console& console, const Menu& menu);
-int runMenu(Console& console, const Menu& menu, std::span<const MenuAction> actions);
+template <class Leave>
+Leave runMenu(Console& console, std::string_view title, int32_t firstAnswer,
+              std::span<const MenuEntry<Leave>> entries) {
+  for (;;) {
+    console.lineDiscard();
+    printMenuTitle(console, title);
+    for (const MenuEntry<Leave>& entry : entries) console.printLine(entry.text);
+    std::optional<int32_t> answer = console.readNumber();
+    if (!answer || *answer < firstAnswer ||
+        *answer - firstAnswer >= static_cast<int32_t>(entries.size())) {
+      console.errorLine(kInputError);
+      continue;
+    }
+    if (std::optional<Leave> leave = entries[static_cast<size_t>(*answer - firstAnswer)].action()) {
+      return *leave;
+    }
+  }
+}
 
-extern const Menu kMainMenu;
-extern const Menu kStudentList;
-extern const Menu kManagerList;
-extern const Menu kSettingList;
+inline constexpr std::string_view kListTitle = "Choose an action to continue:";
 
-void printMainmenu(Console& console);
-void printStudentlist(Console& console);
-void printManagerlist(Console& console);
-void printSettinglist(Console& console);
+// The structure the user chose; the values are those of the choice's
+// small-integer form.
+enum class Structure { Sequential = 0, Linked = 1 };
+// How a sub-menu is left: back to the main menu, or to a new initialisation
+// (only the Setting List does that).
+enum class SubMenuExit { MainMenu = 0, Initialize = 1 };
+// How the main menu is left: a new initialisation, or the end of the program.
+enum class MainMenuExit { Initialize = 0, Exit = 1 };
+
+Structure choose(Console& console);
 void printHelp(Console& console);
 
-// 0 for the sequential list, 1 for the linked list.
-int choose(Console& console);
-
-inline constexpr std::optional<int> kStay = std::nullopt;
-
-// A store also supplies output(Console&), its "4-Output a file", and
-// release(), what "2-Initialize" does to it before the structure choice.
-template <class Store>
-void studentList(Console& console, Store& store) {
-  const MenuAction actions[] = {
-      [&] { return searchRecords(console, store), kStay; },
-      [&] { return searchByScore(console, store), kStay; },
-      [&] { return showStatistics(console, store), kStay; },
-      [&] { return store.output(console), kStay; },
-      [&]() -> std::optional<int> { return 0; },
+template <Store S>
+void studentList(Console& console, S& store) {
+  using Next = std::optional<SubMenuExit>;
+  const MenuEntry<SubMenuExit> entries[] = {
+      {"1-Search for information", [&]() -> Next { return searchRecords(console, store), Next(); }},
+      {"2-Search by score", [&]() -> Next { return searchByScore(console, store), Next(); }},
+      {"3-Find statistics", [&]() -> Next { return showStatistics(console, store), Next(); }},
+      {"4-Output a file", [&]() -> Next { return outputFile(console, store), Next(); }},
+      {"5-Exit to main menu", [&]() -> Next { return SubMenuExit::MainMenu; }},
   };
-  runMenu(console, kStudentList, actions);
+  runMenu<SubMenuExit>(console, kListTitle, 1, entries);
 }
 
-template <class Store>
-void managerList(Console& console, Store& store, const std::string& password) {
-  if (inputPassword(console, password) != 0) return;
-  const MenuAction actions[] = {
-      [&] { return insertRecord(console, store), kStay; },
-      [&] { return deleteRecord(console, store), kStay; },
-      [&] { return changeRecord(console, store), kStay; },
-      [&]() -> std::optional<int> { return 0; },
+template <Store S>
+void managerList(Console& console, S& store, const std::string& password) {
+  if (inputPassword(console, password) != PasswordCheck::Match) return;
+  using Next = std::optional<SubMenuExit>;
+  const MenuEntry<SubMenuExit> entries[] = {
+      {"1-Insert information", [&]() -> Next { return insertRecord(console, store), Next(); }},
+      {"2-Delete information", [&]() -> Next { return deleteRecord(console, store), Next(); }},
+      {"3-Change information", [&]() -> Next { return changeRecord(console, store), Next(); }},
+      {"4-Exit to main menu", [&]() -> Next { return SubMenuExit::MainMenu; }},
   };
-  runMenu(console, kManagerList, actions);
+  runMenu<SubMenuExit>(console, kListTitle, 1, entries);
 }
 
-// 1: start a new initialisation; 0: back to the main menu.
-template <class Store>
-int settingList(Console& console, Store& store, std::string& password) {
-  if (inputPassword(console, password) != 0) return 0;
-  const MenuAction actions[] = {
-      [&] {
-        enterPassword(console, password);
-        console.printLine("Complete!");
-        console.keyPause();
-        return kStay;
-      },
-      [&]() -> std::optional<int> {
-        store.release();
-        return 1;
-      },
-      [&]() -> std::optional<int> { return 0; },
+template <Store S>
+SubMenuExit settingList(Console& console, S& store, std::string& password) {
+  if (inputPassword(console, password) != PasswordCheck::Match) return SubMenuExit::MainMenu;
+  using Next = std::optional<SubMenuExit>;
+  const MenuEntry<SubMenuExit> entries[] = {
+      {"1-Change the password",
+       [&]() -> Next {
+         enterPassword(console, password);
+         console.printLine("Complete!");
+         console.keyPause();
+         return {};
+       }},
+      {"2-Initialize",
+       [&]() -> Next {
+         store.release();
+         return SubMenuExit::Initialize;
+       }},
+      {"3-Exit to main menu", [&]() -> Next { return SubMenuExit::MainMenu; }},
   };
-  return runMenu(console, kSettingList, actions);
+  return runMenu<SubMenuExit>(console, kListTitle, 1, entries);
 }
 
-// 1: leave the program; 0: start a new initialisation.
-template <class Store>
-int mainMenu(Console& console, Store& store, std::string& password) {
-  const MenuAction actions[] = {
-      [&] { return printHelp(console), kStay; },
-      [&] { return studentList(console, store), kStay; },
-      [&] { return managerList(console, store, password), kStay; },
-      [&]() -> std::optional<int> {
-        if (settingList(console, store, password) == 1) return 0;
-        return kStay;
-      },
-      [&]() -> std::optional<int> { return 1; },
+template <Store S>
+MainMenuExit mainMenu(Console& console, S& store, std::string& password) {
+  using Next = std::optional<MainMenuExit>;
+  const MenuEntry<MainMenuExit> entries[] = {
+      {"0-Help", [&]() -> Next { return printHelp(console), Next(); }},
+      {"1-Student List", [&]() -> Next { return studentList(console, store), Next(); }},
+      {"2-Manager List", [&]() -> Next { return managerList(console, store, password), Next(); }},
+      {"3-Setting List",
+       [&]() -> Next {
+         if (settingList(console, store, password) == SubMenuExit::Initialize) {
+           return MainMenuExit::Initialize;
+         }
+         return {};
+       }},
+      {"4-Exit", [&]() -> Next { return MainMenuExit::Exit; }},
   };
-  return runMenu(console, kMainMenu, actions);
+  return runMenu<MainMenuExit>(console, "Choose a list to continue:", 0, entries);
 }
 
 }  // namespace mis

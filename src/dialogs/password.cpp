@@ -33,15 +33,15 @@ void enterPassword(Console& console, std::string& password) {
   }
 }
 
-int inputPassword(Console& console, const std::string& password) {
+PasswordCheck inputPassword(Console& console, const std::string& password) {
   console.lineDiscard();
   console.printLine("Please enter the password");
   std::string typed = console.readSecretLine();
   bool match = typed == password;
   wipe(typed);
-  if (match) return 0;
+  if (match) return PasswordCheck::Match;
   console.errorLine("\aERR: Wrong password.");
-  return 1;
+  return PasswordCheck::Mismatch;
 }
 
 }  // namespace mis

@@ -8,8 +8,13 @@ namespace mis {
 
 class Console;
 
+// The result of one password check; the values are those of the check's
+// small-integer form (0 when it matches).
+enum class PasswordCheck { Match = 0, Mismatch = 1 };
+
+// Asks for a new password and its confirmation until the two agree.
 void enterPassword(Console& console, std::string& password);
-// 0 when the typed password matches, 1 when it does not.
-int inputPassword(Console& console, const std::string& password);
+// One attempt; on a mismatch its error line is printed.
+PasswordCheck inputPassword(Console& console, const std::string& password);
 
 }  // namespace mis

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "console/console.h"
+#include "dialogs/loading.h"
 #include "dialogs/menus.h"
 #include "stores/linked_store.h"
 #include "stores/sequential_store.h"
@@ -19,15 +20,16 @@ int runProgram(const ProgramIo& io) {
   LinkedStore chain(io.nodes);
   try {
     for (;;) {
-      int result;
-      if (choose(console) == 0) {
-        initialize_S(console, *table, password);
-        result = mainmenu_S(console, *table, password);
+      MainMenuExit result;
+      if (choose(console) == Structure::Sequential) {
+        loadRecords(console, *table, password);
+        result = mainMenu(console, *table, password);
       } else {
-        if (!initialize_L(console, chain, password)) continue;
-        result = mainmenu_L(console, chain, password);
+        // Without even a head node there is no chain: choose again.
+        if (!loadRecords(console, chain, password)) continue;
+        result = mainMenu(console, chain, password);
       }
-      if (result == 1) return 0;
+      if (result == MainMenuExit::Exit) return 0;
     }
   } catch (const EndOfInput&) {
     return 1;

@@ -1,8 +1,6 @@
 // The read-only queries of the Student List, written once for both stores:
 // search by number or name, search by score range, statistics.
 //
-// A store supplies forEach(f), which calls f(const Data&) for each record in
-// store order until f returns false.
 #pragma once
 
 #include <cstdint>
@@ -11,12 +9,15 @@
 #include <string>
 
 #include "console/console.h"
+#include "dialogs/messages.h"
+#include "dialogs/screen.h"
 #include "records/record.h"
+#include "stores/store.h"
 
 namespace mis {
 
-template <class Store>
-void searchRecords(Console& console, const Store& store) {
+template <Store S>
+void searchRecords(Console& console, const S& store) {
   std::optional<std::string> word;
   for (;;) {
     console.lineDiscard();
@@ -41,8 +42,8 @@ void searchRecords(Console& console, const Store& store) {
   console.keyPause();
 }
 
-template <class Store>
-void searchByScore(Console& console, const Store& store) {
+template <Store S>
+void searchByScore(Console& console, const S& store) {
   auto askScore = [&](std::string_view question) {
     console.lineDiscard();
     console.printLine(question);
@@ -81,8 +82,8 @@ void searchByScore(Console& console, const Store& store) {
 
 // Ten buckets of ten points; a score above 100 counts in the last, one below
 // -8 in the first, and every score counts in the average.
-template <class Store>
-void showStatistics(Console& console, const Store& store) {
+template <Store S>
+void showStatistics(Console& console, const S& store) {
   int64_t score[10] = {};
   int64_t sum = 0;
   int64_t t = 0;

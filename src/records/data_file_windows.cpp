@@ -10,7 +10,7 @@
 #include <climits>
 #include <optional>
 
-#include "console/console_windows.h"
+#include "records/file_name_windows.h"
 
 namespace mis {
 

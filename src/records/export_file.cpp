@@ -1,7 +1,5 @@
 #include "records/export_file.h"
 
-#include "console/console.h"
-
 namespace mis {
 
 bool FileWriter::flush() {
@@ -16,20 +14,6 @@ bool FileWriter::flush() {
   }
   buffer_.clear();
   return ok_;
-}
-
-void reportExport(Console& console, WriteResult result) {
-  switch (result) {
-    case WriteResult::Written:
-      console.printLine("Complete!");
-      break;
-    case WriteResult::CannotCreate:
-      console.errorLine("\aERR: Fail to create the file.");
-      break;
-    case WriteResult::WriteFailed:
-      console.errorLine("\aERR: Fail to write the file.");
-      break;
-  }
 }
 
 }  // namespace mis

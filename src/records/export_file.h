@@ -10,8 +10,6 @@
 
 namespace mis {
 
-class Console;
-
 enum class WriteResult { Written, CannotCreate, WriteFailed };
 
 // A text file's "\n" is the system's line end (CR LF on Windows); a binary
@@ -41,8 +39,5 @@ class FileWriter {
 
 WriteResult writeExportFile(const std::string& name, FileMode mode,
                             const std::function<void(FileWriter&)>& content);
-
-// The dialog's last step: "Complete!" or the error line for `result`.
-void reportExport(Console& console, WriteResult result);
 
 }  // namespace mis

@@ -15,7 +15,7 @@
 #include <climits>
 #include <optional>
 
-#include "console/console_windows.h"
+#include "records/file_name_windows.h"
 
 namespace mis {
 

@@ -4,8 +4,6 @@
 #include <charconv>
 #include <cstring>
 
-#include "console/console.h"
-
 namespace mis {
 
 Data decodeData(const unsigned char* b) {
@@ -53,11 +51,6 @@ size_t formatRecordLine(const Data& d, char* out) {
   p = std::to_chars(p, out + kRecordLineMax, d.siCScore).ptr;
   *p++ = '\n';
   return static_cast<size_t>(p - out);
-}
-
-void printRecordLine(Console& console, const Data& record) {
-  char line[kRecordLineMax];
-  console.print(std::string_view(line, formatRecordLine(record, line)));
 }
 
 }  // namespace mis

@@ -1,5 +1,5 @@
-// The student record in its two forms, the data file's record layout and the
-// one-line record display that every listing and the text export use.
+// The student record, the data file's record layout, and the one-line record
+// display that every listing and the text export use.
 #pragma once
 
 #include <cstddef>
@@ -8,8 +8,6 @@
 #include <string_view>
 
 namespace mis {
-
-class Console;
 
 // One student record: a record of the data file and a slot of the
 // sequential table. The data file is a plain sequence of these records in
@@ -33,13 +31,6 @@ struct Data {
   int16_t siCScore;
 };
 static_assert(sizeof(Data) == 28, "a record is 28 bytes in memory and on disk");
-using dat = Data;
-
-// One node of the linked store: a record and the node after it.
-struct Student : Data {
-  Student* next;
-};
-using stu = Student;
 
 inline constexpr size_t kRecordSize = 28;
 inline constexpr size_t kStuNumLength = sizeof(Data::sStuNum) - 1;
@@ -89,6 +80,5 @@ inline int32_t shiftSerial(int32_t serial, int32_t delta) {
 // kRecordLineMax).
 inline constexpr size_t kRecordLineMax = 64;
 size_t formatRecordLine(const Data& record, char* out);
-void printRecordLine(Console& console, const Data& record);
 
 }  // namespace mis

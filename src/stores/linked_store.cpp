@@ -2,9 +2,6 @@
 
 #include <new>
 
-#include "dialogs/menus.h"
-#include "records/export_file.h"
-
 namespace mis {
 
 namespace {
@@ -29,14 +26,14 @@ bool LinkedStore::prepareLoading() {
   return true;
 }
 
-Placed LinkedStore::place(const Data& record) {
+Slot LinkedStore::place(const Data& record) {
   Student* node = nodes_.allocate();
-  if (node == nullptr) return {nullptr, kNotEnoughSpace};
+  if (node == nullptr) return {nullptr, StoreError::NoMemory};
   static_cast<Data&>(*node) = record;
   node->next = nullptr;
   last_->next = node;
   last_ = node;
-  return {node, {}};
+  return {node};
 }
 
 void LinkedStore::abandonLoading() {
@@ -71,11 +68,11 @@ Student* LinkedStore::nodeAt(int32_t position) const {
 
 Data* LinkedStore::recordAt(int32_t position) { return position >= 1 ? nodeAt(position) : nullptr; }
 
-Inserted LinkedStore::insertAt(int32_t t) {
+Slot LinkedStore::insertAt(int32_t t) {
   Student* before = nodeAt(t);
-  if (before == nullptr) return {nullptr, kInputError};
+  if (before == nullptr) return {nullptr, StoreError::BadPosition};
   Student* q = nodes_.allocate();
-  if (q == nullptr) return {nullptr, kNotEnoughSpace};
+  if (q == nullptr) return {nullptr, StoreError::NoMemory};
   *q = Student{};
   q->next = before->next;
   before->next = q;
@@ -85,7 +82,7 @@ Inserted LinkedStore::insertAt(int32_t t) {
     serial = shiftSerial(serial, 1);
     p->iSerial = serial;
   }
-  return {q, {}};
+  return {q};
 }
 
 void LinkedStore::removeAt(int32_t t) {
@@ -95,54 +92,6 @@ void LinkedStore::removeAt(int32_t t) {
   nodes_.release(q);
   for (Student* p = before->next; p != nullptr; p = p->next)
     p->iSerial = shiftSerial(p->iSerial, -1);
-}
-
-void LinkedStore::output(Console& console) const { output_L(console, *this); }
-
-void printdat_L(Console& console, const Student* p) { printRecordLine(console, *p); }
-
-bool initialize_L(Console& console, LinkedStore& store, std::string& password) {
-  if (loadRecords(console, store, password) >= 0) return true;
-  console.errorLine(kNotEnoughSpace);
-  return false;
-}
-
-int mainmenu_L(Console& console, LinkedStore& store, std::string& password) {
-  return mainMenu(console, store, password);
-}
-
-void studentlist_L(Console& console, const LinkedStore& store) { studentList(console, store); }
-
-void managerlist_L(Console& console, LinkedStore& store, const std::string& password) {
-  managerList(console, store, password);
-}
-
-int settinglist_L(Console& console, LinkedStore& store, std::string& password) {
-  return settingList(console, store, password);
-}
-
-void search_L(Console& console, const LinkedStore& store) { searchRecords(console, store); }
-void searchscore_L(Console& console, const LinkedStore& store) { searchByScore(console, store); }
-void statistics_L(Console& console, const LinkedStore& store) { showStatistics(console, store); }
-void insert_L(Console& console, LinkedStore& store) { insertRecord(console, store); }
-void delete_L(Console& console, LinkedStore& store) { deleteRecord(console, store); }
-void change_L(Console& console, LinkedStore& store) { changeRecord(console, store); }
-
-// A data file named exactly as typed, 28 bytes per record, loadable again by
-// either store.
-void output_L(Console& console, const LinkedStore& store) {
-  console.lineDiscard();
-  console.printLine("Please input the name of the file:");
-  std::string name = console.readToken();
-  WriteResult result = writeExportFile(name, FileMode::Binary, [&](FileWriter& file) {
-    unsigned char bytes[kRecordSize];
-    store.forEach([&](const Data& record) {
-      encodeData(record, bytes);
-      file.write(std::string_view(reinterpret_cast<const char*>(bytes), kRecordSize));
-      return true;
-    });
-  });
-  reportExport(console, result);
 }
 
 }  // namespace mis

@@ -1,21 +1,23 @@
 // The linked store: a chain of Student nodes behind a head node that carries
-// no record, one node per record, without a limit. Its "4-Output a file"
-// writes the chain as a data file again.
+// no record, one node per record, without a limit. After an insertion the
+// serials from the new record on follow the positions; after a deletion those
+// behind it go down by one. Its "4-Output a file" writes a data file again.
 //
 // The store owns its nodes. Every walk and the release are loops, so a chain
 // of millions of nodes never recurses.
 #pragma once
 
 #include <cstdint>
-#include <string>
 
-#include "dialogs/editing.h"
-#include "dialogs/loading.h"
 #include "records/record.h"
+#include "stores/store.h"
 
 namespace mis {
 
-class Console;
+// One node of the chain: a record and the node after it.
+struct Student : Data {
+  Student* next;
+};
 
 // Where the nodes come from; a test can make an allocation fail.
 class NodeAllocator {
@@ -28,10 +30,10 @@ class NodeAllocator {
 
 NodeAllocator& heapNodeAllocator();
 
-inline constexpr std::string_view kNotEnoughSpace = "\aERR: Not enough space";
-
 class LinkedStore {
  public:
+  static constexpr ExportFormat kExport = ExportFormat::DataFile;
+
   explicit LinkedStore(NodeAllocator& nodes = heapNodeAllocator()) : nodes_(nodes) {}
   ~LinkedStore() { release(); }
   LinkedStore(const LinkedStore&) = delete;
@@ -40,9 +42,10 @@ class LinkedStore {
   // Null before the first loading and after a release.
   Student* head = nullptr;
 
-  // Loading
+  // Loading: a new head node (false when there is no memory for it), then a
+  // node per record (NoMemory when there is none).
   bool prepareLoading();
-  Placed place(const Data& record);
+  Slot place(const Data& record);
   void closeLoading() { last_->next = nullptr; }
   void abandonLoading();
 
@@ -57,10 +60,12 @@ class LinkedStore {
   bool full() const { return false; }
   bool holdsOneRecord() const { return head && head->next && !head->next->next; }
   Data* recordAt(int32_t position);
-  Inserted insertAt(int32_t position);
+  // BadPosition past the end; NoMemory when no node can be had (the chain
+  // is then unchanged).
+  Slot insertAt(int32_t position);
+  // `position` must hold a record.
   void removeAt(int32_t position);
 
-  void output(Console& console) const;
   // Frees the whole chain, head node first and the last record node last.
   void release();
 
@@ -74,20 +79,6 @@ class LinkedStore {
   Student* last_ = nullptr;
 };
 
-// The linked family, by the names the rest of the program knows them.
-void printdat_L(Console& console, const Student* p);
-// False when not even the head node could be allocated.
-bool initialize_L(Console& console, LinkedStore& store, std::string& password);
-int mainmenu_L(Console& console, LinkedStore& store, std::string& password);
-void studentlist_L(Console& console, const LinkedStore& store);
-void managerlist_L(Console& console, LinkedStore& store, const std::string& password);
-int settinglist_L(Console& console, LinkedStore& store, std::string& password);
-void search_L(Console& console, const LinkedStore& store);
-void searchscore_L(Console& console, const LinkedStore& store);
-void statistics_L(Console& console, const LinkedStore& store);
-void insert_L(Console& console, LinkedStore& store);
-void delete_L(Console& console, LinkedStore& store);
-void change_L(Console& console, LinkedStore& store);
-void output_L(Console& console, const LinkedStore& store);
+static_assert(Store<LinkedStore>);
 
 }  // namespace mis

@@ -1,22 +1,20 @@
 // The sequential store: a table of 200 records in store order and the number
-// in use, filled by loading and edited in place. Its "4-Output a file" writes
-// a tab-separated text file.
+// in use, filled by loading and edited in place. Insertion and deletion shift
+// the records behind the position by one slot, each with its serial. Its
+// "4-Output a file" writes a tab-separated text file.
 #pragma once
 
 #include <cstdint>
-#include <string>
 
-#include "dialogs/editing.h"
-#include "dialogs/loading.h"
 #include "records/record.h"
+#include "stores/store.h"
 
 namespace mis {
-
-class Console;
 
 class SequentialStore {
  public:
   static constexpr int32_t kCapacity = 200;
+  static constexpr ExportFormat kExport = ExportFormat::Text;
 
   Data info[kCapacity] = {};
   int32_t length = 0;
@@ -26,7 +24,8 @@ class SequentialStore {
     length = 0;
     return true;
   }
-  Placed place(const Data& record);
+  // Full once the table holds 200 records.
+  Slot place(const Data& record);
   void closeLoading() {}
   void abandonLoading() { length = 0; }
 
@@ -41,26 +40,14 @@ class SequentialStore {
   bool full() const { return length == kCapacity; }
   bool holdsOneRecord() const { return length == 1; }
   Data* recordAt(int32_t position);
-  Inserted insertAt(int32_t position);
+  // BadPosition outside 0..length; the caller checks full() first.
+  Slot insertAt(int32_t position);
+  // `position` must hold a record.
   void removeAt(int32_t position);
 
-  void output(Console& console) const;
   void release() {}
 };
 
-// The sequential family, by the names the rest of the program knows them.
-void printdat_S(Console& console, const Data& record);
-int32_t initialize_S(Console& console, SequentialStore& store, std::string& password);
-int mainmenu_S(Console& console, SequentialStore& store, std::string& password);
-void studentlist_S(Console& console, const SequentialStore& store);
-int32_t managerlist_S(Console& console, SequentialStore& store, const std::string& password);
-int settinglist_S(Console& console, SequentialStore& store, std::string& password);
-void search_S(Console& console, const SequentialStore& store);
-void searchscore_S(Console& console, const SequentialStore& store);
-void statistics_S(Console& console, const SequentialStore& store);
-int32_t insert_S(Console& console, SequentialStore& store);
-int32_t delete_S(Console& console, SequentialStore& store);
-void change_S(Console& console, SequentialStore& store);
-void output_S(Console& console, const SequentialStore& store);
+static_assert(Store<SequentialStore>);
 
 }  // namespace mis

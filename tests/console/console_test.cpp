@@ -225,7 +225,7 @@ TEST(ConsoleOutput, FormsOfTheFixedTexts) {
   {
     Console console(in, out, terminal);
     console.separator();
-    console.errorLine(kInputError);
+    console.errorLine("\aERR: Input error, try again.");
     console.printNumber(-2147483648LL);
   }
   EXPECT_EQ(out.text,

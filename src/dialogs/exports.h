@@ -1,0 +1,48 @@
+// "4-Output a file" in the Student List: the store's records written to a
+// file named by the user, as the store's format says. The text export writes
+// the record lines to the name with ".txt" appended; the data file export
+// writes the 28-byte records under the name as typed, loadable again by
+// either store. An earlier file is replaced only once the new one is whole.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+#include "console/console.h"
+#include "records/export_file.h"
+#include "records/record.h"
+#include "stores/store.h"
+
+namespace mis {
+
+// "Complete!", or the error line that says why the file was not written.
+void reportExport(Console& console, WriteResult result);
+
+template <Store S>
+void outputFile(Console& console, const S& store) {
+  console.lineDiscard();
+  console.printLine("Please input the name of the file:");
+  std::string name = console.readToken();
+  WriteResult result;
+  if constexpr (S::kExport == ExportFormat::Text) {
+    result = writeExportFile(name + ".txt", FileMode::Text, [&](FileWriter& file) {
+      char line[kRecordLineMax];
+      store.forEach([&](const Data& record) {
+        file.write(std::string_view(line, formatRecordLine(record, line)));
+        return true;
+      });
+    });
+  } else {
+    result = writeExportFile(name, FileMode::Binary, [&](FileWriter& file) {
+      unsigned char bytes[kRecordSize];
+      store.forEach([&](const Data& record) {
+        encodeData(record, bytes);
+        file.write(std::string_view(reinterpret_cast<const char*>(bytes), kRecordSize));
+        return true;
+      });
+    });
+  }
+  reportExport(console, result);
+}
+
+}  // namespace mis

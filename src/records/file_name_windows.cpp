@@ -1,0 +1,19 @@
+#include "records/file_name_windows.h"
+
+#include <windows.h>
+
+namespace mis {
+
+std::optional<std::wstring> typedFileName(const std::string& name) {
+  if (name.empty()) return std::wstring();
+  DWORD mode;
+  UINT codePage = GetConsoleMode(GetStdHandle(STD_INPUT_HANDLE), &mode) ? GetConsoleCP() : CP_ACP;
+  int size = static_cast<int>(name.size());
+  int n = MultiByteToWideChar(codePage, MB_ERR_INVALID_CHARS, name.data(), size, nullptr, 0);
+  if (n <= 0) return std::nullopt;
+  std::wstring wide(static_cast<size_t>(n), L'\0');
+  MultiByteToWideChar(codePage, MB_ERR_INVALID_CHARS, name.data(), size, wide.data(), n);
+  return wide;
+}
+
+}  // namespace mis
