@@ -7,7 +7,7 @@
 
 #include "console/codepage.h"
 #include "console/console.h"
-#include "console/terminal.h"
+#include "console/terminal_posix.h"
 #include "dialogs/arguments.h"
 #include "dialogs/program.h"
 #include "stores/linked_store.h"

@@ -7,6 +7,7 @@
 
 #include <optional>
 
+#include "console/codepage.h"
 #include "console/console.h"
 #include "console/console_windows.h"
 #include "console/terminal_windows.h"
@@ -31,7 +32,7 @@ int main(int argc, char** argv) {
   mis::WindowsTerminal terminal;
   mis::FdInput bytesIn(0);
   std::optional<mis::ConsoleLineInput> typed;
-  std::optional<mis::CodePageCodec> codec;
+  std::optional<mis::GbkTextCodec> codec;
   if (terminal.interactive()) {
     unsigned codePage = GetConsoleCP();
     typed.emplace(terminal.inputHandle(), codePage);
@@ -41,7 +42,7 @@ int main(int argc, char** argv) {
 
   mis::FdOutput bytesOut(1);
   mis::TextModeOutput lines(bytesOut);
-  std::optional<mis::CodePageOutput> converted;
+  std::optional<mis::GbkOutput> converted;
   DWORD mode;
   unsigned outputCodePage = GetConsoleOutputCP();
   if (GetConsoleMode(GetStdHandle(STD_OUTPUT_HANDLE), &mode) &&

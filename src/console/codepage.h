@@ -1,14 +1,16 @@
 // The console's code page on a terminal that speaks another character set.
 //
 // Records hold GBK text, the code page of the console the program was made
-// for. When the user's locale names another set (UTF-8, above all), what the
+// for. When the terminal uses another set (UTF-8, above all), what the
 // console prints is converted from GBK to that set, and what the user types as
 // record text is converted from it to GBK, so the gender labels and Chinese
 // names show and can be typed as characters. File names and passwords are
 // never converted, and files keep their GBK bytes.
+//
+// The terminal's set is named by the locale on POSIX (nl_langinfo(CODESET),
+// converted with iconv) and by the console's code page on Windows (converted
+// with the Windows API); the same two classes serve both.
 #pragma once
-
-#include <iconv.h>
 
 #include <cstdint>
 #include <memory>
@@ -17,9 +19,19 @@
 #include <string_view>
 #include <vector>
 
+#ifndef _WIN32
+#include <iconv.h>
+#endif
+
 #include "console/console.h"
 
 namespace mis {
+
+#ifdef _WIN32
+using Charset = unsigned;  // a code page
+inline constexpr Charset kGbkCodePage = 936;
+#else
+using Charset = const char*;  // a character set as iconv names it
 
 // True for a character set (as nl_langinfo(CODESET) names it) in which every
 // byte passes unchanged: the C locale's and the GBK family.
@@ -40,23 +52,31 @@ class Iconv {
  private:
   iconv_t cd_;
 };
+#endif
 
-// Shows GBK output on a terminal of the set `codeset`. ASCII passes as it is;
-// a character cut by the end of one buffer is finished with the next; every
-// byte that cannot be shown (not GBK, or not in the terminal's set) becomes
-// one "?". A character still cut off when the sink is destroyed shows as "?".
-//
-// iconv converts each GBK character once, the first time it is met; after
-// that it is a table look-up, so that a listing of a million records, every
-// line with a GBK gender label, costs little more than its ASCII.
+// Shows GBK output on a terminal of the set `terminal`. ASCII passes as it
+// is; a character cut by the end of one buffer is finished with the next;
+// every byte that cannot be shown (not GBK, or not in the terminal's set)
+// becomes "?". A character still cut off when the sink is destroyed shows as
+// "?".
 class GbkOutput : public OutputSink {
  public:
-  GbkOutput(OutputSink& out, const char* codeset);
+  GbkOutput(OutputSink& out, Charset terminal);
   ~GbkOutput() override;
-  bool ok() const { return toTerminal_.ok(); }
   void write(std::string_view bytes) override;
+#ifndef _WIN32
+  // False when iconv cannot convert to the terminal's set.
+  bool ok() const { return toTerminal_.ok(); }
+#endif
 
  private:
+#ifdef _WIN32
+  void convert(std::string_view gbk);
+  OutputSink& out_;
+  Charset terminal_;
+  std::string carry_;  // a lead byte whose second byte comes with the next write
+  std::string converted_;
+#else
   // One GBK character as the terminal shows it.
   struct Shown {
     uint8_t size = 0;  // 0 until converted
@@ -72,20 +92,28 @@ class GbkOutput : public OutputSink {
   std::optional<char> carry_;  // a lead byte that ended the last buffer
   std::vector<char> buffer_;
   size_t used_ = 0;
+#endif
 };
 
-// Converts typed record text from the terminal's set `codeset` to GBK;
-// nullopt for text that GBK cannot hold or that is not valid in that set.
+// Converts typed record text from the terminal's set to GBK; nullopt for
+// text that GBK cannot hold or that is not valid in that set.
 class GbkTextCodec : public TextCodec {
  public:
-  explicit GbkTextCodec(const char* codeset) : toGbk_("GBK", codeset) {}
-  bool ok() const { return toGbk_.ok(); }
+  explicit GbkTextCodec(Charset terminal);
   std::optional<std::string> toRecordText(std::string_view typed) const override;
+#ifndef _WIN32
+  bool ok() const { return toGbk_.ok(); }
+#endif
 
  private:
+#ifdef _WIN32
+  Charset terminal_;
+#else
   Iconv toGbk_;
+#endif
 };
 
+#ifndef _WIN32
 // Both directions for a terminal of the set `codeset`; both null when its
 // bytes pass unchanged, or when iconv cannot convert to and from it (then the
 // console stays as it is rather than convert one way only).
@@ -94,5 +122,6 @@ struct ConsoleCodepage {
   std::unique_ptr<GbkTextCodec> codec;
 };
 ConsoleCodepage openConsoleCodepage(OutputSink& out, const char* codeset);
+#endif
 
 }  // namespace mis

@@ -37,8 +37,8 @@ bool passesGbkUnchanged(std::string_view codeset) {
   return false;
 }
 
-GbkOutput::GbkOutput(OutputSink& out, const char* codeset)
-    : out_(out), toTerminal_(codeset, "GBK"), table_(1 << 16), buffer_(kConvertedBlock) {}
+GbkOutput::GbkOutput(OutputSink& out, Charset terminal)
+    : out_(out), toTerminal_(terminal, "GBK"), table_(1 << 16), buffer_(kConvertedBlock) {}
 
 GbkOutput::~GbkOutput() {
   if (carry_) out_.write("?");
@@ -109,6 +109,8 @@ void GbkOutput::emit() {
   out_.write(std::string_view(buffer_.data(), used_));
   used_ = 0;
 }
+
+GbkTextCodec::GbkTextCodec(Charset terminal) : toGbk_("GBK", terminal) {}
 
 std::optional<std::string> GbkTextCodec::toRecordText(std::string_view typed) const {
   iconv(toGbk_.get(), nullptr, nullptr, nullptr, nullptr);

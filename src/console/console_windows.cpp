@@ -10,11 +10,9 @@
 namespace mis {
 
 namespace {
-
 unsigned ioSize(size_t size) { return static_cast<unsigned>(std::min<size_t>(size, INT_MAX)); }
+}  // namespace
 
-// `bytes` of code page `cp` as UTF-16; with `strict`, nullopt for bytes that
-// are no text there, else they become U+FFFD.
 std::optional<std::wstring> toWide(unsigned cp, std::string_view bytes, bool strict) {
   if (bytes.empty()) return std::wstring();
   DWORD flags = strict ? MB_ERR_INVALID_CHARS : 0;
@@ -26,8 +24,6 @@ std::optional<std::wstring> toWide(unsigned cp, std::string_view bytes, bool str
   return wide;
 }
 
-// `wide` in code page `cp`; with `strict`, nullopt when a character has no
-// place there, else it becomes "?".
 std::optional<std::string> fromWide(unsigned cp, std::wstring_view wide, bool strict) {
   if (wide.empty()) return std::string();
   // Only a strict conversion (to GBK) asks whether a default was used: some
@@ -43,8 +39,6 @@ std::optional<std::string> fromWide(unsigned cp, std::wstring_view wide, bool st
   WideCharToMultiByte(cp, flags, wide.data(), size, bytes.data(), n, nullptr, nullptr);
   return bytes;
 }
-
-}  // namespace
 
 long FdInput::read(char* buffer, size_t size) { return _read(fd_, buffer, ioSize(size)); }
 
@@ -78,42 +72,6 @@ long ConsoleLineInput::read(char* buffer, size_t size) {
   pending_.copy(buffer, n, pos_);
   pos_ += n;
   return static_cast<long>(n);
-}
-
-CodePageOutput::~CodePageOutput() {
-  if (!carry_.empty()) convert(std::exchange(carry_, std::string()));
-}
-
-void CodePageOutput::write(std::string_view bytes) {
-  std::string joined;
-  if (!carry_.empty()) {
-    joined = std::exchange(carry_, std::string());
-    joined.append(bytes);
-    bytes = joined;
-  }
-  // Cut only between characters: a lead byte at the very end waits for its
-  // second byte.
-  size_t whole = 0;
-  while (whole < bytes.size()) {
-    bool lead = IsDBCSLeadByteEx(kGbkCodePage, static_cast<BYTE>(bytes[whole]));
-    if (lead && whole + 1 == bytes.size()) break;
-    whole += lead ? 2 : 1;
-  }
-  carry_.assign(bytes.substr(whole));
-  convert(bytes.substr(0, whole));
-}
-
-void CodePageOutput::convert(std::string_view gbk) {
-  if (gbk.empty()) return;
-  std::optional<std::wstring> wide = toWide(kGbkCodePage, gbk, false);
-  converted_ = wide ? fromWide(codePage_, *wide, false).value_or(std::string()) : std::string();
-  raw_.write(converted_);
-}
-
-std::optional<std::string> CodePageCodec::toRecordText(std::string_view typed) const {
-  std::optional<std::wstring> wide = toWide(codePage_, typed, true);
-  if (!wide) return std::nullopt;
-  return fromWide(kGbkCodePage, *wide, true);
 }
 
 }  // namespace mis

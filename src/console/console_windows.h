@@ -1,8 +1,6 @@
-// Standard input and output in a Windows console. The console's code page
-// decides what happens to text: 936 (GBK, the records' own) passes bytes as
-// they are; any other, UTF-8 (65001) above all, is converted to and from GBK
-// with the Windows API. Input or output that is no console (a pipe, a file)
-// passes bytes unchanged.
+// Standard input in a Windows console, and conversions between its code
+// pages and UTF-16. (How the console's code page converts GBK output and
+// typed record text is in codepage.h.)
 #pragma once
 
 #include <optional>
@@ -12,8 +10,6 @@
 #include "console/console.h"
 
 namespace mis {
-
-inline constexpr unsigned kGbkCodePage = 936;
 
 // Lines typed at the console, read as UTF-16 (right in every code page, where
 // byte reads lose UTF-8 input on some Windows versions) and handed on as bytes
@@ -32,31 +28,10 @@ class ConsoleLineInput : public InputSource {
   wchar_t heldSurrogate_ = 0;  // the first half of a pair split between reads
 };
 
-// The program's GBK output converted to `codePage`; characters the code page
-// lacks show as "?".
-class CodePageOutput : public OutputSink {
- public:
-  CodePageOutput(OutputSink& raw, unsigned codePage) : raw_(raw), codePage_(codePage) {}
-  ~CodePageOutput() override;
-  void write(std::string_view bytes) override;
-
- private:
-  void convert(std::string_view gbk);
-  OutputSink& raw_;
-  unsigned codePage_;
-  std::string carry_;  // a lead byte whose second byte comes with the next write
-  std::string converted_;
-};
-
-// Record text typed in `codePage`, as GBK; nullopt when it is not valid text
-// there or GBK cannot hold it.
-class CodePageCodec : public TextCodec {
- public:
-  explicit CodePageCodec(unsigned codePage) : codePage_(codePage) {}
-  std::optional<std::string> toRecordText(std::string_view typed) const override;
-
- private:
-  unsigned codePage_;
-};
+// Text of code page `cp` as UTF-16, and back. With `strict`, nullopt for
+// bytes that are no text there, or for a character the code page lacks;
+// otherwise such bytes become U+FFFD and such characters "?".
+std::optional<std::wstring> toWide(unsigned cp, std::string_view bytes, bool strict);
+std::optional<std::string> fromWide(unsigned cp, std::wstring_view wide, bool strict);
 
 }  // namespace mis

@@ -57,18 +57,4 @@ class NoTerminal : public Terminal {
   int echoOff = 0;
 };
 
-// The terminal on file descriptor `fd` (standard input), if it is one.
-class PosixTerminal : public Terminal {
- public:
-  explicit PosixTerminal(int fd);
-  ~PosixTerminal() override;
-  bool interactive() const { return interactive_; }
-  bool waitKey(const std::function<void()>& ready) override;
-  void setEcho(bool on, const std::function<void()>& ready) override;
-
- private:
-  int fd_;
-  bool interactive_;
-};
-
 }  // namespace mis

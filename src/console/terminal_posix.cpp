@@ -1,6 +1,6 @@
 // Terminal settings on POSIX: raw single-key reads and hidden typing, with
 // signal handlers that put the settings back before the program dies.
-#include "console/terminal.h"
+#include "console/terminal_posix.h"
 
 #include <termios.h>
 #include <unistd.h>

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 #include <windows.h>
 
+#include "console/codepage.h"
 #include "console/console_windows.h"
 #include "console/terminal_windows.h"
 
@@ -12,7 +13,7 @@ namespace mis::test {
 namespace {
 
 TEST(CodePages, TypedUtf8RecordTextBecomesGbk) {
-  CodePageCodec utf8(CP_UTF8);
+  GbkTextCodec utf8(CP_UTF8);
   EXPECT_EQ(utf8.toRecordText("\xE6\x9D\x8E"), "\xC0\xEE");  // 李
   EXPECT_EQ(utf8.toRecordText("S001"), "S001");
   EXPECT_EQ(utf8.toRecordText("\xF0\x9F\x98\x80"), std::nullopt);  // no GBK character
@@ -22,7 +23,7 @@ TEST(CodePages, TypedUtf8RecordTextBecomesGbk) {
 TEST(CodePages, GbkOutputShowsInUtf8) {
   StringOutput raw;
   {
-    CodePageOutput out(raw, CP_UTF8);
+    GbkOutput out(raw, CP_UTF8);
     out.write("1\tS001\t\xC0");  // a character cut between two writes
     out.write("\xEE\t\xC4\xD0\t92\n\a");
   }
