@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <charconv>
 #include <cstring>
+#include <new>
 
 #include "console/terminal.h"
 
@@ -19,7 +20,48 @@ bool isSpace(int c) {
   return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
 }
 
+// A GBK character is a lead byte and a trail byte of these ranges.
+bool isGbkLead(unsigned char c) { return c >= 0x81 && c <= 0xFE; }
+bool isGbkTrail(unsigned char c) { return c >= 0x40 && c <= 0xFE && c != 0x7F; }
+
+// Replaces, in place, every byte a terminal might take for a command or that
+// belongs to no GBK character with "?".
+void showAsText(char* text, size_t size) {
+  for (size_t i = 0; i < size; ++i) {
+    auto c = static_cast<unsigned char>(text[i]);
+    if (c >= 0x20 && c < 0x7F) continue;
+    if (isGbkLead(c) && i + 1 < size && isGbkTrail(static_cast<unsigned char>(text[i + 1]))) {
+      ++i;
+      continue;
+    }
+    text[i] = '?';
+  }
+}
+
+void wipeBytes(char* bytes, size_t size) {
+  volatile char* p = bytes;
+  for (size_t i = 0; i < size; ++i) p[i] = 0;
+}
+
+// Appends to a secret without leaving a copy of it in memory given back: a
+// buffer it outgrows is wiped first.
+void appendSecret(std::string& secret, const char* bytes, size_t size) {
+  if (secret.capacity() - secret.size() < size) {
+    std::string grown;
+    grown.reserve(std::max(2 * secret.capacity(), secret.size() + size));
+    grown.append(secret);
+    wipe(secret);
+    secret.swap(grown);
+  }
+  secret.append(bytes, size);
+}
+
 }  // namespace
+
+void wipe(std::string& secret) {
+  wipeBytes(secret.data(), secret.size());
+  secret.clear();
+}
 
 long StringInput::read(char* buffer, size_t size) {
   size_t n = std::min({size, chunk_, data_.size() - pos_});
@@ -50,6 +92,15 @@ void Console::printNumber(long long value) {
   char digits[24];
   auto result = std::to_chars(digits, digits + sizeof digits, value);
   print(std::string_view(digits, static_cast<size_t>(result.ptr - digits)));
+}
+
+void Console::printField(const char* field, size_t width) {
+  const void* zero = std::memchr(field, '\0', width);
+  size_t size = zero ? static_cast<size_t>(static_cast<const char*>(zero) - field) : width;
+  size_t start = pending_.size();
+  pending_.append(field, size);
+  showAsText(pending_.data() + start, size);
+  if (pending_.size() >= kOutputBlock) flush();
 }
 
 void Console::separator() { printLine("\n************************************************\n"); }
@@ -127,44 +178,85 @@ std::optional<int32_t> Console::readNumber() {
   return static_cast<int32_t>(value);
 }
 
-std::string Console::readToken() {
+Answer Console::readToken() {
   int c;
   while (isSpace(c = peek())) ++inPos_;
   if (c < 0) throw EndOfInput{};
-  std::string token;
-  while ((c = peek()) >= 0 && !isSpace(c)) {
-    token.push_back(static_cast<char>(c));
-    ++inPos_;
+  Answer answer;
+  try {
+    for (;;) {
+      const char* start = input_.data() + inPos_;
+      size_t n = 0;
+      while (inPos_ + n < inEnd_ && !isSpace(static_cast<unsigned char>(start[n]))) ++n;
+      answer.text.append(start, n);
+      inPos_ += n;
+      if (inPos_ < inEnd_ || !fill()) break;
+    }
+  } catch (const std::bad_alloc&) {
+    // Memory ran out while the token was kept: drop the whole of it.
+    std::string().swap(answer.text);
+    while ((c = peek()) >= 0 && !isSpace(c)) ++inPos_;
+    answer.error = AnswerError::TooLong;
   }
-  return token;
+  return answer;
 }
 
-std::optional<std::string> Console::readRecordText() {
-  std::string typed = readToken();
-  if (codec_ == nullptr) return typed;
-  return codec_->toRecordText(typed);
-}
-
-std::string Console::readLine() {
-  std::string line;
-  int c = peek();
-  if (c < 0) throw EndOfInput{};
-  for (;;) {
-    if (inPos_ == inEnd_ && !fill()) break;
-    const char* start = input_.data() + inPos_;
-    const void* newline = std::memchr(start, '\n', inEnd_ - inPos_);
-    size_t n =
-        newline ? static_cast<size_t>(static_cast<const char*>(newline) - start) : inEnd_ - inPos_;
-    line.append(start, n);
-    inPos_ += n;
-    if (newline) break;
+Answer Console::readRecordText() {
+  Answer typed = readToken();
+  if (!typed || codec_ == nullptr) return typed;
+  try {
+    std::optional<std::string> text = codec_->toRecordText(typed.text);
+    if (!text) return {std::string(), AnswerError::NotRecordText};
+    return {std::move(*text)};
+  } catch (const std::bad_alloc&) {
+    return {std::string(), AnswerError::TooLong};
   }
-  return line;
 }
 
-std::string Console::readSecretLine() {
+Answer Console::readLine() { return readLineAs(false); }
+
+Answer Console::readSecretLine() {
   EchoOff hidden(terminal_, [this] { flush(); });
-  return readLine();
+  return readLineAs(true);
+}
+
+Answer Console::readLineAs(bool secret) {
+  if (peek() < 0) throw EndOfInput{};
+  Answer answer;
+  // Where the consumed bytes of a secret begin in the input buffer; they are
+  // wiped before the buffer is filled again and once the line is taken.
+  size_t secretFrom = inPos_;
+  auto take = [&](bool keep) {
+    for (;;) {
+      if (inPos_ == inEnd_) {
+        if (secret) wipeBytes(input_.data() + secretFrom, inEnd_ - secretFrom);
+        secretFrom = 0;
+        if (!fill()) return;
+      }
+      const char* start = input_.data() + inPos_;
+      const void* newline = std::memchr(start, '\n', inEnd_ - inPos_);
+      size_t n = newline ? static_cast<size_t>(static_cast<const char*>(newline) - start)
+                         : inEnd_ - inPos_;
+      if (keep && secret) {
+        appendSecret(answer.text, start, n);
+      } else if (keep) {
+        answer.text.append(start, n);
+      }
+      inPos_ += n;
+      if (newline) return;
+    }
+  };
+  try {
+    take(true);
+  } catch (const std::bad_alloc&) {
+    // Memory ran out while the line was kept: drop the whole of it.
+    wipe(answer.text);
+    std::string().swap(answer.text);
+    answer.error = AnswerError::TooLong;
+    take(false);
+  }
+  if (secret) wipeBytes(input_.data() + secretFrom, inPos_ - secretFrom);
+  return answer;
 }
 
 void Console::keyPause() {

@@ -78,6 +78,20 @@ class StringOutput : public OutputSink {
   std::string text;
 };
 
+// An answer a reading primitive keeps, or why there is none. An answer too
+// long for memory is read to its end and dropped, so the question can be
+// asked again as after a wrong answer.
+enum class AnswerError { None, TooLong, NotRecordText };
+struct Answer {
+  std::string text;
+  AnswerError error = AnswerError::None;
+  explicit operator bool() const { return error == AnswerError::None; }
+};
+
+// Overwrites a secret's bytes and empties it, before its memory is reused or
+// given back.
+void wipe(std::string& secret);
+
 // Converts what the user types into the record text the program stores (the
 // console's code page); nullopt when the text cannot be held there. The
 // default keeps every byte.
@@ -99,6 +113,11 @@ class Console {
   void print(std::string_view text);
   void printLine(std::string_view text);
   void printNumber(long long value);
+  // Record text on the screen: the bytes of `field` up to its zero byte (or
+  // all `width` of them), with every control byte and every byte that is no
+  // part of a GBK character shown as "?". Text from a file may hold bytes a
+  // terminal would take as commands (retitle, clear, answer back).
+  void printField(const char* field, size_t width);
   // `message` is the whole line, "\aERR: " included.
   void errorLine(std::string_view message) { printLine(message); }
   void separator();
@@ -109,12 +128,13 @@ class Console {
   // no number there or the number does not fit in 32 bits (its digits are
   // consumed, anything else stays pending).
   std::optional<int32_t> readNumber();
-  std::string readToken();
-  // A token converted to record text; nullopt when it cannot be.
-  std::optional<std::string> readRecordText();
-  std::string readLine();
-  // A read line with the terminal's echo off while it is typed.
-  std::string readSecretLine();
+  Answer readToken();
+  // A token converted to record text (NotRecordText when it cannot be).
+  Answer readRecordText();
+  Answer readLine();
+  // A read line with the terminal's echo off while it is typed. Its bytes
+  // are wiped from the input buffer once taken.
+  Answer readSecretLine();
   void keyPause();
   void flush();
 
@@ -124,6 +144,7 @@ class Console {
   int peek();
   int get();
   bool fill();
+  Answer readLineAs(bool secret);
 
   InputSource& in_;
   OutputSink& out_;

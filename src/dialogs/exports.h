@@ -9,6 +9,7 @@
 #include <string_view>
 
 #include "console/console.h"
+#include "dialogs/messages.h"
 #include "records/export_file.h"
 #include "records/record.h"
 #include "stores/store.h"
@@ -22,7 +23,13 @@ template <Store S>
 void outputFile(Console& console, const S& store) {
   console.lineDiscard();
   console.printLine("Please input the name of the file:");
-  std::string name = console.readToken();
+  Answer typed = console.readToken();
+  if (!typed) {
+    // A name too long for memory names no file; back to the Student List.
+    console.errorLine(answerError(typed.error));
+    return;
+  }
+  const std::string& name = typed.text;
   WriteResult result;
   if constexpr (S::kExport == ExportFormat::Text) {
     result = writeExportFile(name + ".txt", FileMode::Text, [&](FileWriter& file) {

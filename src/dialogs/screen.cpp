@@ -3,8 +3,15 @@
 namespace mis {
 
 void printRecordLine(Console& console, const Data& record) {
-  char line[kRecordLineMax];
-  console.print(std::string_view(line, formatRecordLine(record, line)));
+  console.printNumber(record.iSerial);
+  console.print("\t");
+  console.printField(record.sStuNum, sizeof record.sStuNum);
+  console.print("\t");
+  console.printField(record.sStuName, sizeof record.sStuName);
+  console.print("\t");
+  console.print(record.bGender ? kMaleLabel : kFemaleLabel);
+  console.printNumber(record.siCScore);
+  console.print("\n");
 }
 
 }  // namespace mis

@@ -69,16 +69,21 @@ class PtySession {
     }
     ASSERT_EQ(write(master_, bytes.data(), bytes.size()), (ssize_t)bytes.size());
   }
-  // The process's end: exit status, or 128 + signal.
+  // The process's end: exit status, or 128 + signal; -1 if it has not ended
+  // within 5 seconds. Once the program closes the terminal a read returns at
+  // once, so the wait is timed, not counted in reads (a sanitizer build can
+  // take a while between the two).
   int wait() {
     drain(100);
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
     int status = 0;
-    for (int i = 0; i < 100; ++i) {
+    while (std::chrono::steady_clock::now() < deadline) {
       readSome(20);
       if (waitpid(pid_, &status, WNOHANG) == pid_) {
         pid_ = -1;
         return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
       }
+      usleep(5000);
     }
     return -1;
   }
