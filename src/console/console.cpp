@@ -6,6 +6,7 @@
 #include <cstring>
 #include <new>
 
+#include "console/codepage.h"
 #include "console/terminal.h"
 
 namespace mis {
@@ -13,7 +14,10 @@ namespace mis {
 namespace {
 
 constexpr size_t kInputBlock = 1 << 16;
+// Output leaves in blocks of this size; a text is written into the buffer in
+// pieces of at most kPiece bytes, and a screen line is shorter than that.
 constexpr size_t kOutputBlock = 1 << 16;
+constexpr size_t kPiece = 1 << 12;
 
 // The white space scanf skips in the C locale.
 bool isSpace(int c) {
@@ -23,20 +27,6 @@ bool isSpace(int c) {
 // A GBK character is a lead byte and a trail byte of these ranges.
 bool isGbkLead(unsigned char c) { return c >= 0x81 && c <= 0xFE; }
 bool isGbkTrail(unsigned char c) { return c >= 0x40 && c <= 0xFE && c != 0x7F; }
-
-// Replaces, in place, every byte a terminal might take for a command or that
-// belongs to no GBK character with "?".
-void showAsText(char* text, size_t size) {
-  for (size_t i = 0; i < size; ++i) {
-    auto c = static_cast<unsigned char>(text[i]);
-    if (c >= 0x20 && c < 0x7F) continue;
-    if (isGbkLead(c) && i + 1 < size && isGbkTrail(static_cast<unsigned char>(text[i + 1]))) {
-      ++i;
-      continue;
-    }
-    text[i] = '?';
-  }
-}
 
 void wipeBytes(char* bytes, size_t size) {
   volatile char* p = bytes;
@@ -71,44 +61,102 @@ long StringInput::read(char* buffer, size_t size) {
 }
 
 Console::Console(InputSource& in, OutputSink& out, Terminal& terminal)
-    : in_(in), out_(out), terminal_(terminal), input_(kInputBlock) {
-  pending_.reserve(kOutputBlock + 256);
-}
+    : in_(in),
+      terminal_(terminal),
+      gbk_(out.gbkConversion()),
+      target_(gbk_ ? gbk_->terminal() : out),
+      growth_(gbk_ ? GbkOutput::kGrowth : 1),
+      slack_(gbk_ ? GbkOutput::kSlack : 0),
+      output_(kOutputBlock + kPiece * growth_ + slack_),
+      input_(kInputBlock) {}
 
 Console::~Console() { flush(); }
 
 void Console::print(std::string_view text) {
-  pending_.append(text);
-  if (pending_.size() >= kOutputBlock) flush();
+  const char* p = text.data();
+  const char* end = p + text.size();
+  while (p < end) {
+    const char* stop = p + std::min(kPiece, static_cast<size_t>(end - p));
+    char* out = room(static_cast<size_t>(stop - p));
+    if (gbk_) {
+      // A character cut by the end of a piece goes with the next one.
+      p = gbk_->convert(p, stop, out, stop == end);
+    } else {
+      out = std::copy(p, stop, out);
+      p = stop;
+    }
+    used_ = static_cast<size_t>(out - output_.data());
+  }
+  if (used_ >= kOutputBlock) flush();
 }
 
 void Console::printLine(std::string_view text) {
-  pending_.append(text);
-  pending_.push_back('\n');
-  if (pending_.size() >= kOutputBlock) flush();
+  print(text);
+  *room(1) = '\n';
+  if (++used_ >= kOutputBlock) flush();
 }
 
 void Console::printNumber(long long value) {
-  char digits[24];
-  auto result = std::to_chars(digits, digits + sizeof digits, value);
-  print(std::string_view(digits, static_cast<size_t>(result.ptr - digits)));
+  char* out = room(20);
+  used_ = static_cast<size_t>(std::to_chars(out, out + 20, value).ptr - output_.data());
+  if (used_ >= kOutputBlock) flush();
 }
 
 void Console::printField(const char* field, size_t width) {
-  const void* zero = std::memchr(field, '\0', width);
-  size_t size = zero ? static_cast<size_t>(static_cast<const char*>(zero) - field) : width;
-  size_t start = pending_.size();
-  pending_.append(field, size);
-  showAsText(pending_.data() + start, size);
-  if (pending_.size() >= kOutputBlock) flush();
+  ScreenLine line = startLine(width);
+  line.field(field, width);
+  endLine(line);
+}
+
+void Console::endLine(const ScreenLine& line) {
+  used_ = static_cast<size_t>(line.end_ - output_.data());
+  if (used_ >= kOutputBlock) flush();
+}
+
+void ScreenLine::convertText(std::string_view gbk) {
+  const char* p = gbk.data();
+  const char* end = p + gbk.size();
+  char* out = end_;
+  const GbkOutput* conversion = gbk_;  // in a local, not reloaded after every byte written
+  // No call in the loop: the gender label goes through it as through a copy.
+  while (p < end) {
+    auto c = static_cast<unsigned char>(*p);
+    if (c < 0x80) {
+      *out++ = *p++;
+      continue;
+    }
+    char* next = nullptr;
+    if (isGbkLead(c) && p + 1 < end && isGbkTrail(static_cast<unsigned char>(p[1]))) {
+      next = conversion->convertKnownCharacter(p, out);
+    }
+    if (next == nullptr) break;
+    out = next;
+    p += 2;
+  }
+  end_ = out;
+  // A byte that is no character, or one met for the first time: the layer
+  // converts the rest.
+  if (p < end) gbk_->convert(p, end, end_, true);
+}
+
+ScreenLine::Step ScreenLine::unusual(const char* p, const char* end, char* out) {
+  auto c = static_cast<unsigned char>(*p);
+  if (isGbkLead(c) && p + 1 < end && isGbkTrail(static_cast<unsigned char>(p[1]))) {
+    if (gbk_) return {p + 2, gbk_->convertCharacter(p, out)};
+    out[0] = p[0];
+    out[1] = p[1];
+    return {p + 2, out + 2};
+  }
+  *out = '?';
+  return {p + 1, out + 1};
 }
 
 void Console::separator() { printLine("\n************************************************\n"); }
 
 void Console::flush() {
-  if (pending_.empty()) return;
-  out_.write(pending_);
-  pending_.clear();
+  if (used_ == 0) return;
+  target_.write(std::string_view(output_.data(), used_));
+  used_ = 0;
 }
 
 bool Console::fill() {

@@ -244,32 +244,44 @@ TEST(ConsoleInput, SecretLineTurnsEchoOffOnlyWhileTyped) {
 
 TEST(ConsoleOutput, FieldsShowAsScreenText) {
   struct Case {
-    std::string field;
+    size_t width;
+    std::string field;  // at least `width` bytes
     std::string shown;
   };
-  // Fields of width 6: shown up to a zero byte or the width.
+  // Shown up to a zero byte or the width.
   const Case cases[] = {
-      {std::string("S01\0\x1b[", 6), "S01"},
-      {"abcdef", "abcdef"},
-      {"\x1b[2J\a\x7f", "?[2J??"},
-      {"\t\n\r\x01\x1f ", "????? "},
+      {6, std::string("S01\0\x1b[", 6), "S01"},
+      {6, "abcdef", "abcdef"},
+      {6, "\x1b[2J\a\x7f", "?[2J??"},
+      {6, "\t\n\r\x01\x1f ", "????? "},
       // Whole GBK characters stay, whatever their trail byte; a lone high
       // byte, and a lead byte without its trail, do not.
-      {"\xC4\xD0\x81\x40\x81\x9B", "\xC4\xD0\x81\x40\x81\x9B"},
-      {"\x80\xFF\x9B"
+      {6, "\xC4\xD0\x81\x40\x81\x9B", "\xC4\xD0\x81\x40\x81\x9B"},
+      {6,
+       "\x80\xFF\x9B"
        "0m ",
        "???0m "},
-      {"\x81\x7F\x81\x1B\x81 ", "????? "},
-      {"ab\xC4\xD0\xC5\xAE", "ab\xC4\xD0\xC5\xAE"},
-      {"abc\xC4\xD0\xC5\xAE", "abc\xC4\xD0?"},  // its trail byte is past the width
+      {6, "\x81\x7F\x81\x1B\x81 ", "????? "},
+      {6, "ab\xC4\xD0\xC5\xAE", "ab\xC4\xD0\xC5\xAE"},
+      {6, "abc\xC4\xD0\xC5\xAE", "abc\xC4\xD0?"},  // its trail byte is past the width
+      // Wider fields are read eight bytes at a time: whatever byte of them
+      // comes first, and after them.
+      {11, "S0000000123", "S0000000123"},
+      {11, std::string("S0000000\0\x1b[", 11), "S0000000"},
+      {11, std::string("abc\0defghij", 11), "abc"},
+      {11, "abcdefg\x7f\x1b[m", "abcdefg??[m"},
+      {11, "\x1b]0;pwn\a\x1b]2", "?]0;pwn??]2"},
+      {11, "abcdefg\xC4\xD0\x80y", "abcdefg\xC4\xD0?y"},
+      {10, "\xD5\xC5\xCE\xB0\xC0\xEE\xC4\xC8\x81\x1b", "\xD5\xC5\xCE\xB0\xC0\xEE\xC4\xC8??"},
   };
   for (const Case& c : cases) {
+    ASSERT_GE(c.field.size(), c.width);
     StringInput in("");
     StringOutput out;
     NoTerminal terminal;
     {
       Console console(in, out, terminal);
-      console.printField(c.field.data(), 6);
+      console.printField(c.field.data(), c.width);
     }
     EXPECT_EQ(out.text, c.shown) << ::testing::PrintToString(c.field);
   }

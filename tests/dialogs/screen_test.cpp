@@ -2,6 +2,7 @@
 // commands, while the exports keep them as they are.
 #include <gtest/gtest.h>
 
+#include "console/codepage.h"
 #include "support/fixture.h"
 
 namespace mis::test {
@@ -84,6 +85,46 @@ TEST(Screen, ExportsKeepTheBytes) {
   }
   EXPECT_EQ(readFile(fixture.file("out.txt")), textFile(lines));
   EXPECT_EQ(readFile(fixture.file("out")), readFile(fixture.file("data.dat")));
+}
+
+#ifdef _WIN32
+const Charset kUtf8 = 65001;
+#else
+const Charset kUtf8 = "UTF-8";
+#endif
+
+TEST(Screen, ATerminalOfAnotherSetGetsTheSameTextConverted) {
+  // The console converts its text as it writes it; what the terminal gets is
+  // what the GBK layer makes of the text a GBK terminal gets.
+  std::vector<Data> records = datagen::randomRecords(500);
+  records.insert(records.end(), kCrafted.begin(), kCrafted.end());
+  Fixture fixture(records);
+  for (Structure structure : kBothStructures) {
+    std::string input = std::to_string(static_cast<int>(structure)) + "\n" +
+                        fixture.file("data.dat") +
+                        "\npw\npw\n0\n1\n1\nS00000007\n2\n0\n100\n3\n5\n"
+                        "2\npw\n2\n3\n0\n3\n3\nS9 Ma\n1\n66\n2\n1\n1\n4\n4\n";
+    StringOutput gbkTerminal;
+    NoTerminal keys;
+    StringInput gbkIn(input);
+    ASSERT_EQ(runProgram({gbkIn, gbkTerminal, keys, heapNodeAllocator()}), 0);
+    StringOutput expected;
+    {
+      GbkOutput layer(expected, kUtf8);
+      layer.write(gbkTerminal.text);
+    }
+    StringOutput utf8Terminal;
+    {
+      StringInput in(input);
+      GbkOutput layer(utf8Terminal, kUtf8);
+      ASSERT_EQ(runProgram({in, layer, keys, heapNodeAllocator()}), 0);
+    }
+    EXPECT_EQ(utf8Terminal.text, expected.text) << name(structure);
+    EXPECT_NE(expected.text, gbkTerminal.text) << "nothing was converted";
+    for (const char* done : {"Total: ", "Average: ", "Change complete!", "Delete complete!"}) {
+      EXPECT_NE(gbkTerminal.text.find(done), std::string::npos) << done;
+    }
+  }
 }
 
 }  // namespace
