@@ -25,6 +25,7 @@
 #endif
 
 #include "console/console.h"
+#include "console/screen_line.h"
 
 namespace mis {
 
@@ -92,22 +93,13 @@ class GbkOutput : public OutputSink {
     std::memcpy(out, s.bytes, sizeof s.bytes);
     return out + s.size;
   }
-  // The same without a call for the system's conversion: nullptr when the
-  // character has not been converted yet (convert() does that).
-  char* convertKnownCharacter(const char* gbk, char* out) const {
-    const Shown& s = table_[code(gbk, 2)];
-    std::memcpy(out, s.bytes, sizeof s.bytes);
-    return s.size != 0 ? out + s.size : nullptr;
-  }
   // Where converted text goes.
   OutputSink& terminal() { return out_; }
+  // The characters converted so far, by their bytes, a lead byte high.
+  const ShownCharacter* table() const { return table_.data(); }
 
  private:
-  // One GBK character as the terminal shows it.
-  struct Shown {
-    uint8_t size = 0;  // 0 until converted
-    char bytes[7];
-  };
+  using Shown = ShownCharacter;
   static size_t code(const char* gbk, size_t length) {
     auto first = static_cast<unsigned char>(gbk[0]);
     return length == 1 ? first : first << 8 | static_cast<unsigned char>(gbk[1]);

@@ -24,10 +24,6 @@ bool isSpace(int c) {
   return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
 }
 
-// A GBK character is a lead byte and a trail byte of these ranges.
-bool isGbkLead(unsigned char c) { return c >= 0x81 && c <= 0xFE; }
-bool isGbkTrail(unsigned char c) { return c >= 0x40 && c <= 0xFE && c != 0x7F; }
-
 void wipeBytes(char* bytes, size_t size) {
   volatile char* p = bytes;
   for (size_t i = 0; i < size; ++i) p[i] = 0;
@@ -64,6 +60,7 @@ Console::Console(InputSource& in, OutputSink& out, Terminal& terminal)
     : in_(in),
       terminal_(terminal),
       gbk_(out.gbkConversion()),
+      shown_(gbk_ ? gbk_->table() : nullptr),
       target_(gbk_ ? gbk_->terminal() : out),
       growth_(gbk_ ? GbkOutput::kGrowth : 1),
       slack_(gbk_ ? GbkOutput::kSlack : 0),
@@ -111,44 +108,6 @@ void Console::printField(const char* field, size_t width) {
 void Console::endLine(const ScreenLine& line) {
   used_ = static_cast<size_t>(line.end_ - output_.data());
   if (used_ >= kOutputBlock) flush();
-}
-
-void ScreenLine::convertText(std::string_view gbk) {
-  const char* p = gbk.data();
-  const char* end = p + gbk.size();
-  char* out = end_;
-  const GbkOutput* conversion = gbk_;  // in a local, not reloaded after every byte written
-  // No call in the loop: the gender label goes through it as through a copy.
-  while (p < end) {
-    auto c = static_cast<unsigned char>(*p);
-    if (c < 0x80) {
-      *out++ = *p++;
-      continue;
-    }
-    char* next = nullptr;
-    if (isGbkLead(c) && p + 1 < end && isGbkTrail(static_cast<unsigned char>(p[1]))) {
-      next = conversion->convertKnownCharacter(p, out);
-    }
-    if (next == nullptr) break;
-    out = next;
-    p += 2;
-  }
-  end_ = out;
-  // A byte that is no character, or one met for the first time: the layer
-  // converts the rest.
-  if (p < end) gbk_->convert(p, end, end_, true);
-}
-
-ScreenLine::Step ScreenLine::unusual(const char* p, const char* end, char* out) {
-  auto c = static_cast<unsigned char>(*p);
-  if (isGbkLead(c) && p + 1 < end && isGbkTrail(static_cast<unsigned char>(p[1]))) {
-    if (gbk_) return {p + 2, gbk_->convertCharacter(p, out)};
-    out[0] = p[0];
-    out[1] = p[1];
-    return {p + 2, out + 2};
-  }
-  *out = '?';
-  return {p + 1, out + 1};
 }
 
 void Console::separator() { printLine("\n************************************************\n"); }

@@ -10,15 +10,14 @@
 // converted gets it converted as it goes into that buffer.
 #pragma once
 
-#include <bit>
-#include <charconv>
 #include <cstddef>
 #include <cstdint>
-#include <cstring>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
+
+#include "console/screen_line.h"
 
 namespace mis {
 
@@ -111,95 +110,6 @@ class TextCodec {
   }
 };
 
-// One line of screen text, written straight into the console's output
-// buffer and converted for the terminal as it is written; made by
-// Console::startLine, with room for the size given there, and handed back to
-// Console::endLine.
-class ScreenLine {
- public:
-  void number(int32_t value) { end_ = std::to_chars(end_, end_ + 11, value).ptr; }
-  void ascii(char c) { *end_++ = c; }
-  // Text of the program (ASCII and GBK), a few bytes as the gender label.
-  void text(std::string_view gbk) {
-    if (gbk_ != nullptr) return convertText(gbk);
-    char* out = end_;
-    for (char c : gbk) *out++ = c;
-    end_ = out;
-  }
-  // Record text as the screen shows it: the bytes of `field` up to its zero
-  // byte (or all `width` of them), with every control byte and every byte
-  // that is no part of a GBK character shown as "?". Text from a file may
-  // hold bytes a terminal would take as commands (retitle, clear, answer
-  // back).
-  void field(const char* field, size_t width) {
-    const char* p = field;
-    const char* end = field + width;
-    char* out = end_;  // in a local, not reloaded after every byte written
-    // Eight bytes at a time, copied whole; the first that is not printable
-    // ASCII (a zero byte included) is left to the byte loop.
-    while (end - p >= 8) {
-      uint64_t word;
-      std::memcpy(&word, p, 8);
-      std::memcpy(out, &word, 8);
-      if (uint64_t odd = unprintable(word)) {
-        size_t printable = firstByte(odd);
-        p += printable;
-        out += printable;
-        break;
-      }
-      p += 8;
-      out += 8;
-    }
-    while (p < end) {
-      auto c = static_cast<unsigned char>(*p);
-      if (c >= 0x20 && c < 0x7F) {
-        *out++ = static_cast<char>(c);
-        ++p;
-      } else if (c == 0) {
-        break;
-      } else {
-        Step step = unusual(p, end, out);
-        p = step.p;
-        out = step.out;
-      }
-    }
-    end_ = out;
-  }
-
- private:
-  friend class Console;
-  ScreenLine(char* end, GbkOutput* gbk) : end_(end), gbk_(gbk) {}
-  // The high bit of every byte of `word` that is not printable ASCII (below
-  // 0x20, or 0x7F and above); exact for every byte, as no borrow or carry
-  // starts at a printable one.
-  static uint64_t unprintable(uint64_t word) {
-    constexpr uint64_t kOnes = 0x0101010101010101;
-    constexpr uint64_t kHigh = 0x8080808080808080;
-    uint64_t below = (word - 0x20 * kOnes) & ~word;
-    uint64_t above = (word + kOnes) | word;
-    return (below | above) & kHigh;
-  }
-  // The index, in memory order, of the first byte marked in `marks`.
-  static size_t firstByte(uint64_t marks) {
-    if constexpr (std::endian::native == std::endian::little) {
-      return static_cast<size_t>(std::countr_zero(marks)) / 8;
-    } else {
-      return static_cast<size_t>(std::countl_zero(marks)) / 8;
-    }
-  }
-  void convertText(std::string_view gbk);
-  // A control byte or a byte above ASCII at `p`, shown at `out`; returns
-  // what follows both (by value, so that the loop keeps them in registers).
-  struct Step {
-    const char* p;
-    char* out;
-  };
-  Step unusual(const char* p, const char* end, char* out);
-
-  char* end_;
-  GbkOutput* gbk_;
-};
-
 class Console {
  public:
   Console(InputSource& in, OutputSink& out, Terminal& terminal);
@@ -214,7 +124,7 @@ class Console {
   void printField(const char* field, size_t width);
   // Room for a line of at most `size` bytes (a few kilobytes at most) before
   // any conversion.
-  ScreenLine startLine(size_t size) { return ScreenLine(room(size), gbk_); }
+  ScreenLine startLine(size_t size) { return ScreenLine(room(size), gbk_, shown_); }
   void endLine(const ScreenLine& line);
   // `message` is the whole line, "\aERR: " included.
   void errorLine(std::string_view message) { printLine(message); }
@@ -253,6 +163,7 @@ class Console {
   Terminal& terminal_;
   const TextCodec* codec_ = nullptr;
   GbkOutput* gbk_;
+  const ShownCharacter* shown_;
   OutputSink& target_;  // the terminal, which takes the text as converted
   size_t growth_;       // the most a byte of text becomes
   size_t slack_;        // and the scratch room the conversion needs
