@@ -69,18 +69,23 @@ class PtySession {
     }
     ASSERT_EQ(write(master_, bytes.data(), bytes.size()), (ssize_t)bytes.size());
   }
-  // The process's end: exit status, or 128 + signal.
-  int wait() {
+  // The process's end: exit status, or 128 + signal; -1 when it has not
+  // ended within `timeoutMs`. Once the program closes the terminal a read
+  // returns at once, so the wait is measured in time, not in reads (a build
+  // with sanitizers takes a while to exit after that).
+  int wait(int timeoutMs = 10000) {
     drain(100);
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
     int status = 0;
-    for (int i = 0; i < 100; ++i) {
-      readSome(20);
+    for (;;) {
       if (waitpid(pid_, &status, WNOHANG) == pid_) {
         pid_ = -1;
         return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
       }
+      if (std::chrono::steady_clock::now() > deadline) return -1;
+      readSome(20);
+      usleep(10000);
     }
-    return -1;
   }
   termios slaveSettings() {
     termios t{};
