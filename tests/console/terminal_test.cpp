@@ -45,8 +45,10 @@ class PtySession {
     close(master_);
   }
 
-  // Reads until `text` has appeared `times` times in all output so far.
-  bool waitFor(const std::string& text, int times = 1, int timeoutMs = 5000) {
+  // Reads until `text` has appeared `times` times in all output so far. The
+  // time allowed is generous: wine's first console on a busy machine takes
+  // seconds to show anything, and a passing test never waits that long.
+  bool waitFor(const std::string& text, int times = 1, int timeoutMs = 30000) {
     auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
     for (;;) {
       if (count(text) >= times) return true;
