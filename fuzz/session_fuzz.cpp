@@ -19,10 +19,8 @@
 #include <string>
 #include <string_view>
 
-#include "console/console.h"
-#include "console/terminal.h"
 #include "dialogs/program.h"
-#include "stores/linked_store.h"
+#include "support/doubles.h"
 
 namespace {
 
@@ -32,21 +30,6 @@ constexpr std::string_view kSeparator = "@@\n";
 // artifact paths may be relative to it).
 int privateFolder = -1;
 int startFolder = -1;
-
-// The heap, except that allocation number `failing` (from 1) fails.
-class OneFailingNode : public mis::NodeAllocator {
- public:
-  explicit OneFailingNode(long failing) : failing_(failing) {}
-  mis::Student* allocate() override {
-    if (++count_ == failing_) return nullptr;
-    return mis::heapNodeAllocator().allocate();
-  }
-  void release(mis::Student* node) override { mis::heapNodeAllocator().release(node); }
-
- private:
-  long failing_;
-  long count_ = 0;
-};
 
 // Takes "!N\n" off the front of `input`: N, or 0 when there is none.
 long takeFailingNode(std::string_view& input) {
@@ -110,7 +93,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   std::string_view input(reinterpret_cast<const char*>(data), size);
-  OneFailingNode nodes(takeFailingNode(input));
+  mis::test::TestNodes nodes = mis::test::TestNodes::failingOnly(takeFailingNode(input));
   std::string_view file;
   std::string_view typed = input;
   if (size_t at = input.find(kSeparator); at != std::string_view::npos) {
@@ -122,9 +105,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (fchdir(privateFolder) != 0) std::abort();
   clearFolder();
   writeDataFile(file);
-  mis::StringInput in{std::string(typed), 13};
-  mis::StringOutput out;
-  mis::NoTerminal terminal;
+  mis::test::StringInput in{std::string(typed), 13};
+  mis::test::StringOutput out;
+  mis::test::NoTerminal terminal;
   int status = mis::runProgram({in, out, terminal, nodes});
   if (status != 0 && status != 1) fail("the session ended with an unknown status");
   // Status 1 only when every typed byte was read: input ran out.

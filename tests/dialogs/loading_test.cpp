@@ -2,20 +2,20 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstring>
-#include <fstream>
 #include <functional>
 #include <random>
 
 #include "datagen.h"
-#include "support/process.h"
+#include "support/files.h"
 #include "support/session.h"
 
 namespace mis::test {
 namespace {
 
-std::string loadAndExit(int structure, const std::string& file) {
-  return std::to_string(structure) + "\n" + file + "\npw\npw\n4\n";
+std::string loadAndExit(Structure structure, const std::string& file) {
+  return answerFor(structure) + "\n" + file + "\npw\npw\n4\n";
 }
 
 TEST(Loading, SizesOfFiles) {
@@ -35,12 +35,12 @@ TEST(Loading, SizesOfFiles) {
   };
   for (const Case& c : cases) {
     writeFile(dir.file("f.dat"), c.bytes);
-    for (int structure : {1, 2}) {
+    for (Structure structure : kBothStructures) {
       Session s = runSession(loadAndExit(structure, dir.file("f.dat")));
       EXPECT_EQ(s.status, 0);
-      EXPECT_EQ(s.out, bannerText() + (structure == 1 ? kChoseSequential : kChoseLinked) +
-                           loadedText(c.lines, c.total) + mainMenuText())
-          << c.bytes.size() << " bytes, structure " << structure;
+      EXPECT_EQ(s.out, bannerText() + chosenText(structure) + loadedText(c.lines, c.total) +
+                           mainMenuText())
+          << c.bytes.size() << " bytes, " << name(structure);
     }
   }
 }
@@ -48,7 +48,7 @@ TEST(Loading, SizesOfFiles) {
 TEST(Loading, SequentialStopsAfter200Records) {
   TempDir dir;
   datagen::writeRandomDataFile(dir.file("big.dat"), 250);
-  Session s = runSession(loadAndExit(1, dir.file("big.dat")));
+  Session s = runSession(loadAndExit(Structure::Sequential, dir.file("big.dat")));
   EXPECT_EQ(s.status, 0);
   std::vector<Data> records = datagen::randomRecords(250);
   std::string lines;
@@ -62,7 +62,7 @@ TEST(Loading, SequentialStopsAfter200Records) {
                        kSetPassword + kInitialized + mainMenuText());
   // Exactly 200 records load without the message.
   writeFile(dir.file("full.dat"), datagen::encode(datagen::randomRecords(200)));
-  Session full = runSession(loadAndExit(1, dir.file("full.dat")));
+  Session full = runSession(loadAndExit(Structure::Sequential, dir.file("full.dat")));
   EXPECT_EQ(full.out.find("Data is full"), std::string::npos);
   EXPECT_NE(full.out.find("Total: 200\n"), std::string::npos);
 }
@@ -83,7 +83,7 @@ TEST(Loading, SmallerFileAfterLargerShowsOnlyItsRecords) {
 TEST(Loading, NamesWithSpacesAndNonRegularFiles) {
   TempDir dir;
   datagen::writeDataFile(dir.file("my class.dat"), {datagen::record(1, "A", "a", true, 1)});
-  Session s = runSession(loadAndExit(2, dir.file("my class.dat")));
+  Session s = runSession(loadAndExit(Structure::Linked, dir.file("my class.dat")));
   EXPECT_NE(s.out.find("Total: 1\n"), std::string::npos);
   // A folder or a device is no data file; the question comes again.
   Session odd =
@@ -101,11 +101,11 @@ TEST(Loading, AFileThatCannotBeReadIsAskedAgain) {
   if (access("/proc/self/mem", R_OK) != 0) GTEST_SKIP() << "no /proc/self/mem";
   TempDir dir;
   datagen::writeDataFile(dir.file("one.dat"), {datagen::record(1, "A", "a", true, 1)});
-  for (int structure : {1, 2}) {
-    Session s = runSession(std::to_string(structure) + "\n/proc/self/mem\n" + dir.file("one.dat") +
+  for (Structure structure : kBothStructures) {
+    Session s = runSession(answerFor(structure) + "\n/proc/self/mem\n" + dir.file("one.dat") +
                            "\npw\npw\n4\n");
     EXPECT_EQ(s.status, 0);
-    EXPECT_EQ(s.out, bannerText() + (structure == 1 ? kChoseSequential : kChoseLinked) + kAskFile +
+    EXPECT_EQ(s.out, bannerText() + chosenText(structure) + kAskFile +
                          "\aERR: Cannot open the file, try again.\n" +
                          loadedText(line(1, "A", "a", true, 1), 1) + mainMenuText());
   }
@@ -147,15 +147,15 @@ TEST(Loading, AnyBytesLoadAsTheirRecordsAndExportBack) {
     writeFile(dir.file("f.dat"), bytes);
     std::string lines = recordLines(bytes);
     int total = static_cast<int>(bytes.size() / kRecordSize);
-    for (int structure : {1, 2}) {
-      Session s = runSession(std::to_string(structure) + "\n" + dir.file("f.dat") +
-                             "\npw\npw\n1\n4\n" + dir.file("out") + "\n5\n4\n");
+    for (Structure structure : kBothStructures) {
+      Session s = runSession(answerFor(structure) + "\n" + dir.file("f.dat") + "\npw\npw\n1\n4\n" +
+                             dir.file("out") + "\n5\n4\n");
       EXPECT_EQ(s.status, 0);
-      EXPECT_EQ(s.out, bannerText() + (structure == 1 ? kChoseSequential : kChoseLinked) +
-                           loadedText(lines, total) + mainMenuText() + studentListText() +
+      EXPECT_EQ(s.out, bannerText() + chosenText(structure) + loadedText(lines, total) +
+                           mainMenuText() + studentListText() +
                            "Please input the name of the file:\nComplete!\n" + studentListText() +
                            mainMenuText())
-          << bytes.size() << " bytes, structure " << structure;
+          << bytes.size() << " bytes, " << name(structure);
     }
     // The text export holds the record lines; the data file export every
     // whole record, byte for byte.
@@ -163,23 +163,6 @@ TEST(Loading, AnyBytesLoadAsTheirRecordsAndExportBack) {
     EXPECT_EQ(readFile(dir.file("out")), bytes.substr(0, kRecordSize * static_cast<size_t>(total)));
   }
 }
-
-// A heap of nodes that runs `action` when loading asks for node `n`: by then
-// the data file is open and being read.
-class NodesThatAct : public NodeAllocator {
- public:
-  NodesThatAct(long n, std::function<void()> action) : n_(n), action_(std::move(action)) {}
-  Student* allocate() override {
-    if (++count_ == n_) action_();
-    return heapNodeAllocator().allocate();
-  }
-  void release(Student* node) override { heapNodeAllocator().release(node); }
-
- private:
-  long n_;
-  std::function<void()> action_;
-  long count_ = 0;
-};
 
 TEST(Loading, FileShrinksOrVanishesWhileRead) {
 #ifdef _WIN32
@@ -201,7 +184,8 @@ TEST(Loading, FileShrinksOrVanishesWhileRead) {
   };
   for (const Case& c : cases) {
     ASSERT_TRUE(datagen::writeRandomDataFile(path, count));
-    NodesThatAct nodes(10, c.action);
+    // By node 10 the file is open and being read.
+    TestNodes nodes = TestNodes::actingAt(10, c.action);
     Session s = runSession("2\n" + path + "\npw\npw\n4\n", nodes);
     EXPECT_EQ(s.status, 0) << c.what;
     // The records read are shown in order, the total counts them, and the

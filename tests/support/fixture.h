@@ -1,21 +1,18 @@
-// A store loaded from given records, then driven by commands: the transcript
-// after the first main menu, so tests compare only what their commands show.
+// The tests' one fixture: a fresh folder holding data.dat made of given
+// records. A test either runs a whole session over it (load() gives what a
+// user types to load the file) or, through run(), loads the file and types
+// commands, comparing only what the commands show.
 #pragma once
 
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "datagen.h"
-#include "support/process.h"
+#include "support/files.h"
 #include "support/session.h"
 
 namespace mis::test {
-
-enum class Structure { Sequential = 1, Linked = 2 };
-
-inline const char* name(Structure s) {
-  return s == Structure::Sequential ? "sequential" : "linked";
-}
 
 struct Driven {
   std::string out;  // everything after the first main menu
@@ -32,12 +29,16 @@ class Fixture {
   std::string file(const std::string& name) const { return dir_.file(name); }
   const std::string& path() const { return dir_.path(); }
 
+  // What a user types to choose `structure`, load data.dat and set `password`.
+  std::string load(Structure structure, std::string_view password = "pw") const {
+    std::string pw(password);
+    return answerFor(structure) + "\n" + file("data.dat") + "\n" + pw + "\n" + pw + "\n";
+  }
+
   // Loads data.dat into `structure` with password "pw", then types `commands`.
   Driven run(Structure structure, const std::string& commands,
              NodeAllocator& nodes = heapNodeAllocator(), const TextCodec* codec = nullptr) const {
-    Session s = runSession(std::to_string(static_cast<int>(structure)) + "\n" + file("data.dat") +
-                               "\npw\npw\n" + commands,
-                           nodes, codec);
+    Session s = runSession(load(structure) + commands, nodes, codec);
     std::string start = kInitialized + mainMenuText();
     size_t at = s.out.find(start);
     std::string rest =
@@ -48,7 +49,5 @@ class Fixture {
  private:
   TempDir dir_;
 };
-
-inline const Structure kBothStructures[] = {Structure::Sequential, Structure::Linked};
 
 }  // namespace mis::test
