@@ -10,7 +10,7 @@
 #include "console/terminal_posix.h"
 #include "dialogs/arguments.h"
 #include "dialogs/program.h"
-#include "stores/linked_store.h"
+#include "stores/node_pool.h"
 
 int main(int argc, char** argv) {
   if (argc > 1) {
@@ -29,5 +29,6 @@ int main(int argc, char** argv) {
   mis::OutputSink& out =
       codepage.output ? static_cast<mis::OutputSink&>(*codepage.output) : terminalOut;
   mis::PosixTerminal terminal(STDIN_FILENO);
-  return mis::runProgram({in, out, terminal, mis::heapNodeAllocator(), codepage.codec.get()});
+  mis::NodePool nodes;
+  return mis::runProgram({in, out, terminal, nodes, codepage.codec.get()});
 }

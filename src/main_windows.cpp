@@ -14,7 +14,7 @@
 #include "console/text_mode.h"
 #include "dialogs/arguments.h"
 #include "dialogs/program.h"
-#include "stores/linked_store.h"
+#include "stores/node_pool.h"
 
 int main(int argc, char** argv) {
   if (argc > 1) {
@@ -51,5 +51,6 @@ int main(int argc, char** argv) {
   }
   mis::OutputSink& out = converted ? static_cast<mis::OutputSink&>(*converted) : lines;
 
-  return mis::runProgram({in, out, terminal, mis::heapNodeAllocator(), codec ? &*codec : nullptr});
+  mis::NodePool nodes;
+  return mis::runProgram({in, out, terminal, nodes, codec ? &*codec : nullptr});
 }

@@ -35,6 +35,7 @@ std::optional<int64_t> loadRecords(Console& console, S& store, std::string& pass
       console.errorLine(kCannotOpenFile);
       continue;
     }
+    store.expect(file.records());
     Data record;
     DataFileReader::Status status;
     count = 0;

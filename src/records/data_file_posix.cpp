@@ -14,7 +14,7 @@ void DataFileReader::close() {
   fd_ = -1;
 }
 
-int DataFileReader::openRegularFile(const std::string& name) {
+int DataFileReader::openRegularFile(const std::string& name, int64_t& size) {
   int fd = ::open(name.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
   if (fd < 0) return -1;
   struct stat st;
@@ -23,6 +23,7 @@ int DataFileReader::openRegularFile(const std::string& name) {
     return -1;
   }
   fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+  size = st.st_size;
   return fd;
 }
 

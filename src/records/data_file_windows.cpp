@@ -19,7 +19,7 @@ void DataFileReader::close() {
   fd_ = -1;
 }
 
-int DataFileReader::openRegularFile(const std::string& name) {
+int DataFileReader::openRegularFile(const std::string& name, int64_t& size) {
   std::optional<std::wstring> wide = typedFileName(name);
   if (!wide) return -1;
   int fd = _wopen(wide->c_str(), _O_RDONLY | _O_BINARY | _O_NOINHERIT);
@@ -30,6 +30,7 @@ int DataFileReader::openRegularFile(const std::string& name) {
     _close(fd);
     return -1;
   }
+  size = st.st_size;
   return fd;
 }
 
