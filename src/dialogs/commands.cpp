@@ -131,7 +131,8 @@ int showStats(const Call& call, const CommandIo& io) {
   constexpr int64_t kBarWidth = 40;
   // The bar's character: GBK's full block, which the screen converts.
   std::string_view cell = io.blocks ? "\xA8\x80" : "#";
-  int64_t largest = *std::max_element(statistics.counts, statistics.counts + 10);
+  int64_t largest =
+      *std::max_element(statistics.counts, statistics.counts + ScoreStatistics::kRanges);
   int digits = static_cast<int>(std::to_string(largest).size());
   for (int i = 0; i < ScoreStatistics::kRanges; ++i) {
     int64_t count = statistics.counts[i];
