@@ -5,7 +5,6 @@
 
 #include "console/console.h"
 #include "dialogs/commands.h"
-#include "dialogs/roster.h"
 
 namespace mis {
 
@@ -46,9 +45,9 @@ int runArguments(std::span<const char* const> args, const CommandIo& io) {
   // The options take no operand, and the dialog takes no arguments at all.
   if (option || first.starts_with('-')) {
     std::string_view bad = option ? std::string_view(args[1]) : first;
-    io.err.write("mis: unexpected argument '" + shownText(bad, 200) + "' (try 'mis --help')\n");
+    io.err.write("mis: unexpected argument '" + shownName(bad) + "' (try 'mis --help')\n");
   } else {
-    io.err.write("mis: unknown command '" + shownText(first, 200) + "' (try 'mis --help')\n");
+    io.err.write("mis: unknown command '" + shownName(first) + "' (try 'mis --help')\n");
   }
   return kUsageError;
 }

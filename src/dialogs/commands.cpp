@@ -39,34 +39,34 @@ struct Command {
   int (*run)(const Call& call, const CommandIo& io);
 };
 
-// What a file or an argument is called in a message, safe for the terminal.
-std::string quoted(std::string_view name) { return "'" + shownText(name, 200) + "'"; }
+std::string quoted(std::string_view name) { return "'" + shownName(name) + "'"; }
 
 void complain(const CommandIo& io, const std::string& text) { io.err.write("mis: " + text + "\n"); }
+
+// Nothing to read and no keys: list and stats only print.
+class NoInput : public InputSource {
+ public:
+  long read(char*, size_t) override { return 0; }
+};
+class NoKeys : public Terminal {
+ public:
+  bool waitKey(const std::function<void()>& ready) override {
+    ready();
+    return true;
+  }
+  void setEcho(bool, const std::function<void()>& ready) override { ready(); }
+};
 
 // A console that only prints, for the dialog's own screen functions.
 class Screen {
  public:
-  explicit Screen(OutputSink& out) : console(none_, out, keys_) {}
+  explicit Screen(OutputSink& out) : console_(input_, out, keys_) {}
+  Console& console() { return console_; }
 
  private:
-  class NoInput : public InputSource {
-   public:
-    long read(char*, size_t) override { return 0; }
-  };
-  class NoKeys : public Terminal {
-   public:
-    bool waitKey(const std::function<void()>& ready) override {
-      ready();
-      return true;
-    }
-    void setEcho(bool, const std::function<void()>& ready) override { ready(); }
-  };
-  NoInput none_;
+  NoInput input_;
   NoKeys keys_;
-
- public:
-  Console console;
+  Console console_;
 };
 
 // Calls `each` with every record of the data file `name`, in file order;
@@ -106,13 +106,13 @@ int listRecords(const Call& call, const CommandIo& io) {
   Screen screen(io.screen);
   int64_t total = 0;
   bool read = forEachRecord(call.operands[0], io, [&](const Data& record) {
-    printRecordLine(screen.console, record);
+    printRecordLine(screen.console(), record);
     ++total;
   });
   if (!read) return kFailed;
-  screen.console.print("Total: ");
-  screen.console.printNumber(total);
-  screen.console.print("\n");
+  screen.console().print("Total: ");
+  screen.console().printNumber(total);
+  screen.console().print("\n");
   return kDone;
 }
 
@@ -123,7 +123,7 @@ int showStats(const Call& call, const CommandIo& io) {
     return kFailed;
   }
   Screen screen(io.screen);
-  Console& console = screen.console;
+  Console& console = screen.console();
   if (statistics.records == 0) {
     console.print("No records.\n");
     return kDone;
@@ -179,7 +179,7 @@ int exportCsv(const Call& call, const CommandIo& io) {
         if (exact) return;
         badFields.push_back(quoted(dataName) + ": record " + std::to_string(i + 1) + ": the " +
                             std::string(field) +
-                            " is no valid GBK; \"?\" written for its bad bytes");
+                            " is not valid GBK; \"?\" written for its bad bytes");
       };
       check(row.numberExact, "number");
       check(row.nameExact, "name");
@@ -218,9 +218,9 @@ int importCsv(const Call& call, const CommandIo& io) {
   }
   RosterImport roster = readRoster(csv, text);
   if (!roster.problems.empty()) {
-    std::string shownName = shownText(csvName, 200);
+    std::string shownCsv = shownName(csvName);
     for (const RosterProblem& problem : roster.problems) {
-      io.err.write(shownName + ":" + std::to_string(problem.line) + ": " + problem.text + "\n");
+      io.err.write(shownCsv + ":" + std::to_string(problem.line) + ": " + problem.text + "\n");
     }
     size_t count = roster.problems.size();
     complain(io, std::to_string(count) + (count == 1 ? " problem" : " problems") + " in " +
@@ -241,7 +241,7 @@ int importCsv(const Call& call, const CommandIo& io) {
   });
   if (!reportWrite(result, dataName, io)) return kFailed;
   io.out.write(std::to_string(roster.records.size()) + " records written to " +
-               shownText(dataName, 200) + "\n");
+               shownName(dataName) + "\n");
   return kDone;
 }
 
@@ -314,6 +314,14 @@ int explain(const Call& call, const CommandIo& io) {
 }
 
 }  // namespace
+
+std::string shownName(std::string_view name) {
+  std::string shown(name);
+  for (char& c : shown) {
+    if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F) c = '?';
+  }
+  return shown;
+}
 
 bool isCommand(std::string_view name) { return findCommand(name) != nullptr; }
 

@@ -280,13 +280,13 @@ TEST(ExportCommand, FieldsThatAreNoGbkAreWrittenWithQuestionMarksAndReported) {
             "2,?S2,A?\xE5\xBC\xA0,\xE5\xA5\xB3,80\r\n3,S3,?,\xE7\x94\xB7,70\r\n");
   std::string data = "'" + f.file("data.dat") + "'";
   EXPECT_EQ(r.err, "mis: " + data +
-                       ": record 2: the number is no valid GBK; \"?\" written for its bad bytes\n"
+                       ": record 2: the number is not valid GBK; \"?\" written for its bad bytes\n"
                        "mis: " +
                        data +
-                       ": record 2: the name is no valid GBK; \"?\" written for its bad bytes\n"
+                       ": record 2: the name is not valid GBK; \"?\" written for its bad bytes\n"
                        "mis: " +
                        data +
-                       ": record 3: the name is no valid GBK; \"?\" written for its bad bytes\n");
+                       ": record 3: the name is not valid GBK; \"?\" written for its bad bytes\n");
 }
 
 TEST(Commands, FilesThatCannotBeReadOrWritten) {

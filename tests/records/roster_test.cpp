@@ -1,0 +1,91 @@
+// What a CSV roster is made of: UTF-8 checked strictly, every GBK character
+// there and back, and CSV rows and fields as spreadsheets write them.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "records/csv.h"
+#include "records/utf8_text.h"
+
+namespace mis {
+namespace {
+
+TEST(Utf8Text, OnlyWellFormedUtf8IsUtf8) {
+  const struct {
+    std::string text;
+    bool utf8;
+  } cases[] = {
+      {"", true},
+      {"Tom", true},
+      {"\xC2\xA0\xE5\xBC\xA0\xF0\x9F\x98\x80\xF4\x8F\xBF\xBF", true},  // 2, 3, 4 bytes, U+10FFFF
+      {"\x80", false},                                                 // a lone continuation
+      {"\xC0\x80", false},                                             // an overlong zero
+      {"\xE0\x9F\xBF", false},                                         // overlong
+      {"\xED\xA0\x80", false},                                         // a surrogate
+      {"\xF4\x90\x80\x80", false},                                     // past U+10FFFF
+      {"\xE5\xBC", false},                                             // cut off
+      {"\xD5\xC5\xCE\xB0", false},                                     // GBK
+  };
+  for (const auto& c : cases) EXPECT_EQ(isUtf8(c.text), c.utf8) << c.text;
+}
+
+TEST(Utf8Text, EveryGbkCharacterComesBackAsItWas) {
+  GbkUtf8 text;
+  ASSERT_TRUE(text.ok());
+  int characters = 0;
+  for (int lead = 0x81; lead <= 0xFE; ++lead) {
+    for (int trail = 0x40; trail <= 0xFE; ++trail) {
+      if (trail == 0x7F) continue;
+      const std::string gbk = {static_cast<char>(lead), static_cast<char>(trail)};
+      GbkUtf8::Converted utf8 = text.toUtf8(gbk);
+      if (!utf8.exact) {
+        EXPECT_EQ(utf8.text, "??") << lead << " " << trail;
+        continue;
+      }
+      ++characters;
+      EXPECT_TRUE(isUtf8(utf8.text));
+      EXPECT_EQ(text.toGbk(utf8.text), gbk) << lead << " " << trail;
+    }
+  }
+  EXPECT_GT(characters, 21000);  // GBK has 21886 characters of two bytes
+  // A bad byte becomes "?", the rest of the text stays.
+  GbkUtf8::Converted mixed = text.toUtf8("A\xFF\xD5\xC5z\xC4");
+  EXPECT_EQ(mixed.text, "A?\xE5\xBC\xA0z?");
+  EXPECT_FALSE(mixed.exact);
+  EXPECT_EQ(text.toGbk("\xF0\x9F\x98\x80"), std::nullopt);  // no emoji in GBK
+}
+
+TEST(Csv, RowsEndAtAnyLineEndAndQuotesHoldThem) {
+  CsvTable table = parseCsv("a,b\r\nc\n\n\"d\"\"\r\ne\",\rf,");
+  ASSERT_EQ(table.rows.size(), 4u);
+  const std::vector<std::vector<std::string>> fields = {
+      {"a", "b"}, {"c"}, {"d\"\r\ne", ""}, {"f", ""}};
+  const size_t lines[] = {1, 2, 4, 6};
+  for (size_t i = 0; i < 4; ++i) {
+    EXPECT_EQ(table.rows[i].fields, fields[i]) << i;
+    EXPECT_EQ(table.rows[i].line, lines[i]) << i;
+  }
+  EXPECT_EQ(table.unclosedQuoteLine, 0u);
+}
+
+TEST(Csv, FieldsAreQuotedOnlyWhenAReaderNeedsIt) {
+  const struct {
+    std::string field, written;
+  } cases[] = {
+      {"Tom", "Tom"},           {"", ""},
+      {"Li, Na", "\"Li, Na\""}, {"say \"hi\"", "\"say \"\"hi\"\"\""},
+      {"a\nb", "\"a\nb\""},     {"a\rb", "\"a\rb\""},
+      {" x", "\" x\""},         {"x\t", "\"x\t\""},
+      {"a b", "a b"},
+  };
+  for (const auto& c : cases) {
+    std::string out;
+    appendCsvField(out, c.field);
+    EXPECT_EQ(out, c.written);
+    EXPECT_EQ(parseCsv(out + ",\r\n").rows.at(0).fields.at(0), c.field) << "read back";
+  }
+}
+
+}  // namespace
+}  // namespace mis
