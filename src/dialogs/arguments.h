@@ -25,7 +25,8 @@ struct CommandIo {
   OutputSink& out;
   // Byte for byte: a CSV export to "-", with the CR LF it carries.
   OutputSink& bytes;
-  // Standard error: every message, each a line beginning "mis: ".
+  // Standard error: every message, each one line beginning "mis: " (the
+  // problems of a CSV file begin with its name and line instead).
   OutputSink& err;
   // The screen shows block characters (a UTF-8 terminal); else bars are "#".
   bool blocks = false;

@@ -22,8 +22,7 @@ bool blank(const CsvRow& row) {
 class Columns {
  public:
   // Reads the header row; its problems go to `problems`.
-  Columns(const CsvRow& header, std::vector<RosterProblem>& problems)
-      : count_(header.fields.size()) {
+  Columns(const CsvRow& header, std::vector<RosterProblem>& problems) : names_(header.fields) {
     auto problem = [&](std::string text) { problems.push_back({header.line, std::move(text)}); };
     if (header.textAfterQuote) problem("text after the closing quote of a field");
     for (size_t i = 0; i < header.fields.size(); ++i) {
@@ -46,10 +45,9 @@ class Columns {
          {RosterColumn::Number, RosterColumn::Name, RosterColumn::Gender, RosterColumn::Score}) {
       if (!has(needed)) problem("no '" + std::string(rosterColumnName(needed)) + "' column");
     }
-    names_ = header.fields;
   }
 
-  size_t count() const { return count_; }
+  size_t count() const { return names_.size(); }
   bool has(RosterColumn column) const { return position_[static_cast<int>(column)].has_value(); }
   const std::string& field(const CsvRow& row, RosterColumn column) const {
     return row.fields[*position_[static_cast<int>(column)]];
@@ -57,9 +55,8 @@ class Columns {
   const std::string& name(size_t i) const { return names_[i]; }
 
  private:
-  size_t count_;
-  std::optional<size_t> position_[kRosterColumns];
   std::vector<std::string> names_;
+  std::optional<size_t> position_[kRosterColumns];
 };
 
 // A row's text field as record text, or the problem with it.
