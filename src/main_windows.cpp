@@ -23,15 +23,16 @@ namespace {
 
 // The commands: text lines end in CR LF, a CSV export's bytes pass as they
 // are; on a console, record text is shown in its code page as in the dialog,
-// and UTF-8 text (file names from the command line) too.
-int runCommandLine(int argc, char** argv) {
-  std::vector<std::string> wide = mis::utf8Arguments();
-  std::vector<const char*> args(argv + 1, argv + argc);
-  if (!wide.empty()) {
-    args.clear();
-    for (const std::string& arg : wide) args.push_back(arg.c_str());
-    mis::takeFileNamesAsUtf8();
-  }
+// and UTF-8 text (file names from the command line) too. The arguments come
+// as UTF-16 and go on as UTF-8, so that a file name in any script reaches
+// its file.
+int runCommandLine(int argc, wchar_t** argv) {
+  std::vector<std::string> utf8;
+  for (int i = 1; i < argc; ++i)
+    utf8.push_back(mis::fromWide(CP_UTF8, argv[i], false).value_or(""));
+  std::vector<const char*> args;
+  for (const std::string& arg : utf8) args.push_back(arg.c_str());
+  mis::takeFileNamesAsUtf8();
   _setmode(1, _O_BINARY);
   _setmode(2, _O_BINARY);
   mis::FdOutput bytesOut(1), bytesErr(2);
@@ -54,7 +55,7 @@ int runCommandLine(int argc, char** argv) {
 
 }  // namespace
 
-int main(int argc, char** argv) {
+int wmain(int argc, wchar_t** argv) {
   if (argc > 1) return runCommandLine(argc, argv);
   // The line ends are translated by TextModeInput and TextModeOutput, the
   // same way for a console, a pipe and a file.

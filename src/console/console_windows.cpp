@@ -2,8 +2,6 @@
 
 #include <io.h>
 #include <windows.h>
-// CommandLineToArgvW, which needs windows.h first
-#include <shellapi.h>
 
 #include <algorithm>
 #include <climits>
@@ -40,18 +38,6 @@ std::optional<std::string> fromWide(unsigned cp, std::wstring_view wide, bool st
   std::string bytes(static_cast<size_t>(n), '\0');
   WideCharToMultiByte(cp, flags, wide.data(), size, bytes.data(), n, nullptr, nullptr);
   return bytes;
-}
-
-std::vector<std::string> utf8Arguments() {
-  std::vector<std::string> args;
-  int count = 0;
-  wchar_t** wide = CommandLineToArgvW(GetCommandLineW(), &count);
-  if (wide == nullptr) return args;
-  for (int i = 1; i < count; ++i) {
-    args.push_back(fromWide(CP_UTF8, wide[i], false).value_or(std::string()));
-  }
-  LocalFree(wide);
-  return args;
 }
 
 void Utf8ConsoleOutput::write(std::string_view bytes) {

@@ -6,7 +6,6 @@
 #include <optional>
 #include <string>
 #include <string_view>
-#include <vector>
 
 #include "console/console.h"
 
@@ -34,10 +33,6 @@ class ConsoleLineInput : public InputSource {
 // otherwise such bytes become U+FFFD and such characters "?".
 std::optional<std::wstring> toWide(unsigned cp, std::string_view bytes, bool strict);
 std::optional<std::string> fromWide(unsigned cp, std::wstring_view wide, bool strict);
-
-// The arguments after the program name, read from the UTF-16 command line and
-// handed on as UTF-8, so that a file name in any script reaches its file.
-std::vector<std::string> utf8Arguments();
 
 // Text in UTF-8 (messages and help that name files given on the command
 // line) shown on a console of code page `codePage`; each write is converted
