@@ -46,8 +46,11 @@ class PtySession {
   }
 
   // Reads until `text` has appeared `times` times in all output so far.
+  // Under wine the first program may have to start wine's server, which
+  // takes more than five seconds on a busy machine: it gets longer.
   bool waitFor(const std::string& text, int times = 1, int timeoutMs = 5000) {
-    auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+    auto deadline = std::chrono::steady_clock::now() +
+                    std::chrono::milliseconds(timeoutMs * (launched_ ? 4 : 1));
     for (;;) {
       if (count(text) >= times) return true;
       if (std::chrono::steady_clock::now() > deadline) return false;
