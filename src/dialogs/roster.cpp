@@ -132,26 +132,28 @@ RosterImport readRoster(std::string_view csv, const GbkUtf8& text) {
     problems.push_back({1, "UTF-16 text; save the sheet as CSV UTF-8"});
     return result;
   }
-  CsvTable table = parseCsv(csv);
+  CsvReader reader(csv);
+  CsvRow row;
   auto unclosed = [&] {
-    if (table.unclosedQuoteLine != 0) {
-      problems.push_back({table.unclosedQuoteLine, "a quoted field is never closed"});
+    if (reader.unclosedQuoteLine() != 0) {
+      problems.push_back({reader.unclosedQuoteLine(), "a quoted field is never closed"});
     }
   };
-  if (table.rows.empty()) {
-    if (table.unclosedQuoteLine == 0) problems.push_back({1, "no header line"});
+  if (!reader.next(row)) {
+    if (reader.unclosedQuoteLine() == 0) problems.push_back({1, "no header line"});
     unclosed();
     return result;
   }
-  Columns columns(table.rows.front(), problems);
+  Columns columns(row, problems);
   if (!problems.empty()) {
+    while (reader.next(row)) {
+    }
     unclosed();
     return result;
   }
 
   int32_t serial = 0;
-  for (size_t r = 1; r < table.rows.size(); ++r) {
-    const CsvRow& row = table.rows[r];
+  while (reader.next(row)) {
     if (blank(row)) continue;  // a spreadsheet's empty row
     ++serial;
     std::vector<std::string> wrong;

@@ -56,17 +56,28 @@ TEST(Utf8Text, EveryGbkCharacterComesBackAsItWas) {
   EXPECT_EQ(text.toGbk("\xF0\x9F\x98\x80"), std::nullopt);  // no emoji in GBK
 }
 
+std::vector<CsvRow> rowsOf(std::string_view text) {
+  CsvReader reader(text);
+  std::vector<CsvRow> rows;
+  for (CsvRow row; reader.next(row);) rows.push_back(row);
+  return rows;
+}
+
 TEST(Csv, RowsEndAtAnyLineEndAndQuotesHoldThem) {
-  CsvTable table = parseCsv("a,b\r\nc\n\n\"d\"\"\r\ne\",\rf,");
-  ASSERT_EQ(table.rows.size(), 4u);
+  std::vector<CsvRow> rows = rowsOf("a,b,c\r\nd\n\n\"e\"\"\r\nf\",\rg,");
+  ASSERT_EQ(rows.size(), 4u);
   const std::vector<std::vector<std::string>> fields = {
-      {"a", "b"}, {"c"}, {"d\"\r\ne", ""}, {"f", ""}};
+      {"a", "b", "c"}, {"d"}, {"e\"\r\nf", ""}, {"g", ""}};
   const size_t lines[] = {1, 2, 4, 6};
   for (size_t i = 0; i < 4; ++i) {
-    EXPECT_EQ(table.rows[i].fields, fields[i]) << i;
-    EXPECT_EQ(table.rows[i].line, lines[i]) << i;
+    EXPECT_EQ(rows[i].fields, fields[i]) << i;
+    EXPECT_EQ(rows[i].line, lines[i]) << i;
   }
-  EXPECT_EQ(table.unclosedQuoteLine, 0u);
+  CsvReader unclosed("a\n\"b,\nc\n");
+  CsvRow row;
+  EXPECT_TRUE(unclosed.next(row));
+  EXPECT_FALSE(unclosed.next(row));
+  EXPECT_EQ(unclosed.unclosedQuoteLine(), 2u);
 }
 
 TEST(Csv, FieldsAreQuotedOnlyWhenAReaderNeedsIt) {
@@ -83,7 +94,7 @@ TEST(Csv, FieldsAreQuotedOnlyWhenAReaderNeedsIt) {
     std::string out;
     appendCsvField(out, c.field);
     EXPECT_EQ(out, c.written);
-    EXPECT_EQ(parseCsv(out + ",\r\n").rows.at(0).fields.at(0), c.field) << "read back";
+    EXPECT_EQ(rowsOf(out + ",\r\n").at(0).fields.at(0), c.field) << "read back";
   }
 }
 
