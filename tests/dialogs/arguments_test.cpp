@@ -21,8 +21,9 @@ struct Outcome {
 };
 
 Outcome run(std::vector<const char*> args) {
-  StringOutput out, err;
-  int status = runArguments(args, out, err);
+  StringOutput screen, out, bytes, err;
+  int status = runArguments(args, {screen, out, bytes, err});
+  EXPECT_EQ(screen.text + bytes.text, "");
   return {status, out.text, err.text};
 }
 
@@ -30,7 +31,7 @@ TEST(Arguments, HelpAndVersion) {
   for (const char* help : {"--help", "-h"}) {
     Outcome r = run({help});
     EXPECT_EQ(r.status, 0) << help;
-    EXPECT_TRUE(r.out.starts_with("Usage: mis [--help | --version]\n")) << r.out;
+    EXPECT_TRUE(r.out.starts_with("Usage: mis\n")) << r.out;
     EXPECT_TRUE(r.out.ends_with("\n"));
     EXPECT_EQ(r.err, "");
   }
@@ -43,24 +44,24 @@ TEST(Arguments, HelpAndVersion) {
 TEST(Arguments, AnythingElseIsOneLineOnStandardError) {
   const struct {
     std::vector<const char*> args;
-    std::string named;  // the argument the message names
+    std::string message;  // after "mis: ", before " (try 'mis --help')"
   } cases[] = {
-      {{"-x"}, "-x"},
-      {{"class.dat"}, "class.dat"},
-      {{""}, ""},
-      {{"--"}, "--"},
-      {{"-help"}, "-help"},
-      {{"--Help"}, "--Help"},
-      {{"--version=2"}, "--version=2"},
-      {{"--help", "extra"}, "extra"},
-      {{"--version", "--help"}, "--help"},
-      {{"extra", "--help"}, "extra"},
+      {{"-x"}, "unexpected argument '-x'"},
+      {{"--"}, "unexpected argument '--'"},
+      {{"-help"}, "unexpected argument '-help'"},
+      {{"--Help"}, "unexpected argument '--Help'"},
+      {{"--version=2"}, "unexpected argument '--version=2'"},
+      {{"--help", "extra"}, "unexpected argument 'extra'"},
+      {{"--version", "--help"}, "unexpected argument '--help'"},
+      {{"class.dat"}, "unknown command 'class.dat'"},
+      {{""}, "unknown command ''"},
+      {{"extra", "--help"}, "unknown command 'extra'"},
   };
   for (const auto& c : cases) {
     Outcome r = run(c.args);
-    EXPECT_EQ(r.status, kUsageError) << c.named;
+    EXPECT_EQ(r.status, kUsageError) << c.message;
     EXPECT_EQ(r.out, "");
-    EXPECT_EQ(r.err, "mis: unexpected argument '" + c.named + "' (try 'mis --help')\n");
+    EXPECT_EQ(r.err, "mis: " + c.message + " (try 'mis --help')\n");
   }
 }
 
