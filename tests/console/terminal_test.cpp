@@ -14,6 +14,7 @@
 #include <cstdlib>
 #include <regex>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "datagen.h"
@@ -69,18 +70,20 @@ class PtySession {
     }
     ASSERT_EQ(write(master_, bytes.data(), bytes.size()), (ssize_t)bytes.size());
   }
-  // The process's end: exit status, or 128 + signal.
-  int wait() {
+  // The process's end: exit status, or 128 + signal; -1 if it still runs
+  // after `timeoutMs`. Timed by the clock: once the terminal is closed, reads
+  // return at once, while the exit (a leak check, say) may still take a while.
+  int wait(int timeoutMs = 5000) {
     drain(100);
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
     int status = 0;
-    for (int i = 0; i < 100; ++i) {
+    while (waitpid(pid_, &status, WNOHANG) != pid_) {
+      if (std::chrono::steady_clock::now() > deadline) return -1;
       readSome(20);
-      if (waitpid(pid_, &status, WNOHANG) == pid_) {
-        pid_ = -1;
-        return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-      }
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
-    return -1;
+    pid_ = -1;
+    return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
   }
   termios slaveSettings() {
     termios t{};
