@@ -27,9 +27,10 @@ grep -q 'libc6' <<<"$depends" || { echo "Depends does not name libc6: $depends";
 # What the package would install runs: its mis reports the package's version
 # and loads the sample through a pipe.
 dpkg-deb -x "$deb" "$work/root"
-version=$("$work/root/usr/bin/mis" --version)
-[ "$version" = "mis $(dpkg-deb -f "$deb" Version)" ] ||
-  { echo "mis says '$version', the package $(dpkg-deb -f "$deb" Version)"; exit 1; }
+version=$(dpkg-deb -f "$deb" Version)
+said=$("$work/root/usr/bin/mis" --version)
+[[ $said == "mis $version" || $said == "mis $version ("*")" ]] ||
+  { echo "mis says '$said', the package $version"; exit 1; }
 set +e
 out=$(printf '2\n%s\npw\npw\n4\n' "$source/examples/class.dat" | "$work/root/usr/bin/mis")
 status=$?
