@@ -3,7 +3,7 @@ BUILD ?= build
 WINDOWS ?= build-windows
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 
-.PHONY: run test test-windows test-asan fuzz build clean
+.PHONY: run test test-windows test-asan fuzz build clean package package-windows
 
 build:
 	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
@@ -34,6 +34,14 @@ test-asan:
 FUZZ_SECONDS ?= 60
 fuzz:
 	bash fuzz/run.sh $(FUZZ_SECONDS)
+
+# The release packages: build/mis_VERSION_ARCH.deb (under umask 022, of which
+# CPack takes the modes of the .deb's members), and, after the Windows build
+# and its tests, build-windows/mis-VERSION-win64.zip.
+package: build
+	cd $(BUILD) && umask 022 && cpack -G DEB
+package-windows: test-windows
+	cd $(WINDOWS) && cpack -G ZIP
 
 clean:
 	rm -rf $(BUILD) $(WINDOWS)
