@@ -27,6 +27,9 @@ else()
     COMMAND ${GZIP_EXECUTABLE} -9nf ${MIS_PACKAGE_FILES}/mis.1
     DEPENDS man/mis.1
     VERBATIM)
+  # The changelog is signed by the maintainer: written again when that changes.
+  file(CONFIGURE OUTPUT ${MIS_PACKAGE_FILES}/signature
+    CONTENT "${PROJECT_NAME} ${PROJECT_VERSION} ${MIS_MAINTAINER}\n")
   add_custom_command(OUTPUT ${MIS_PACKAGE_FILES}/changelog.gz ${MIS_PACKAGE_FILES}/changelog_epoch
     COMMAND ${CMAKE_COMMAND} -DINPUT=${CMAKE_SOURCE_DIR}/CHANGELOG.md
       -DOUTPUT=${MIS_PACKAGE_FILES}/changelog -DEPOCH_OUTPUT=${MIS_PACKAGE_FILES}/changelog_epoch
@@ -34,6 +37,7 @@ else()
       -P ${CMAKE_CURRENT_LIST_DIR}/debian-changelog.cmake
     COMMAND ${GZIP_EXECUTABLE} -9nf ${MIS_PACKAGE_FILES}/changelog
     DEPENDS CHANGELOG.md ${CMAKE_CURRENT_LIST_DIR}/debian-changelog.cmake
+      ${MIS_PACKAGE_FILES}/signature
     VERBATIM)
   add_custom_target(mis_package_files ALL
     DEPENDS ${MIS_PACKAGE_FILES}/mis.1.gz ${MIS_PACKAGE_FILES}/changelog.gz)
