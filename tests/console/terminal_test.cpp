@@ -73,7 +73,10 @@ class PtySession {
   int wait() {
     drain(100);
     int status = 0;
-    for (int i = 0; i < 100; ++i) {
+    // Counted in time, not in reads: once the program has closed the terminal,
+    // a read returns at once, while its exit (slow under the sanitizers) goes on.
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    while (std::chrono::steady_clock::now() < deadline) {
       readSome(20);
       if (waitpid(pid_, &status, WNOHANG) == pid_) {
         pid_ = -1;
