@@ -9,13 +9,15 @@ MAKEFLAGS += --no-print-directory
 
 configure = cmake -S . -B $(1) -DCMAKE_BUILD_TYPE=RelWithDebInfo $(MIS_CMAKE_ARGS) $(2) >/dev/null
 
-.PHONY: run test test-windows test-asan fuzz build clean
+.PHONY: run test test-windows test-asan fuzz build clean package package-windows
 
-# The program alone: no GoogleTest, no tests. End of input, the way a piped
-# session ends, gives status 1, which is no make error here.
+# The program alone: no GoogleTest, no tests. The build shows what it compiles
+# but not the "Built target" line of every target that was up to date. End of
+# input, the way a piped session ends, gives status 1, which is no make error
+# here.
 run:
 	@$(call configure,$(BUILD))
-	@cmake --build $(BUILD) -j $(JOBS) --target mis
+	@bash -o pipefail -c 'cmake --build $(BUILD) -j $(JOBS) --target mis | sed "/Built target/d"'
 	@./$(BUILD)/mis; status=$$?; [ $$status -eq 1 ] || exit $$status
 
 build:
@@ -49,6 +51,14 @@ test-asan:
 FUZZ_SECONDS ?= 60
 fuzz:
 	bash fuzz/run.sh $(FUZZ_SECONDS)
+
+# The release packages: build/mis_VERSION_ARCH.deb (under umask 022, of which
+# CPack takes the modes of the .deb's members), and, after the Windows build
+# and its tests, build-windows/mis-VERSION-win64.zip.
+package: build
+	cd $(BUILD) && umask 022 && cpack -G DEB
+package-windows: test-windows
+	cd $(WINDOWS) && cpack -G ZIP
 
 clean:
 	rm -rf $(BUILD) $(WINDOWS)

@@ -3,6 +3,7 @@
 #include <string>
 #include <string_view>
 
+#include "dialogs/build_commit.h"
 #include "console/console.h"
 #include "dialogs/commands.h"
 
@@ -32,13 +33,17 @@ std::string usage() {
          "data file.\n";
 }
 
+// "mis 1.0.0 (f22cab6)" from a git checkout, "mis 1.0.0" from a source tarball.
+constexpr std::string_view kVersion =
+    sizeof(MIS_COMMIT) > 1 ? "mis " MIS_VERSION " (" MIS_COMMIT ")\n" : "mis " MIS_VERSION "\n";
+
 }  // namespace
 
 int runArguments(std::span<const char* const> args, const CommandIo& io) {
   std::string_view first = args.front();
   bool option = first == "--help" || first == "-h" || first == "--version";
   if ((option || first == "help") && args.size() == 1) {
-    io.out.write(first == "--version" ? std::string("mis " MIS_VERSION "\n") : usage());
+    io.out.write(first == "--version" ? std::string(kVersion) : usage());
     return kDone;
   }
   if (isCommand(first)) return runCommand(args, io);

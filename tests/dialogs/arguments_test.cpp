@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <regex>
 #include <string>
 #include <vector>
 
@@ -35,9 +36,12 @@ TEST(Arguments, HelpAndVersion) {
     EXPECT_TRUE(r.out.ends_with("\n"));
     EXPECT_EQ(r.err, "");
   }
+  // The commit, where there is one, is checked against git by version_test.sh.
   Outcome r = run({"--version"});
   EXPECT_EQ(r.status, 0);
-  EXPECT_EQ(r.out, "mis " MIS_VERSION "\n");
+  EXPECT_TRUE(
+      std::regex_match(r.out, std::regex("mis " MIS_VERSION "( \\([0-9a-f]{7,}(-dirty)?\\))?\n")))
+      << r.out;
   EXPECT_EQ(r.err, "");
 }
 
