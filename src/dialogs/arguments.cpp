@@ -3,8 +3,8 @@
 #include <string>
 #include <string_view>
 
-#include "dialogs/build_commit.h"
 #include "console/console.h"
+#include "dialogs/build_commit.h"
 #include "dialogs/commands.h"
 
 namespace mis {
