@@ -10,6 +10,7 @@
 #include "console/terminal_posix.h"
 #include "dialogs/arguments.h"
 #include "dialogs/program.h"
+#include "records/file_system.h"
 #include "stores/linked_store.h"
 
 int main(int argc, char** argv) {
@@ -20,6 +21,9 @@ int main(int argc, char** argv) {
   // Output nobody reads any more is dropped (see FdOutput); the dialog goes
   // on instead of dying of SIGPIPE, maybe with the terminal's echo off.
   std::signal(SIGPIPE, SIG_IGN);
+  // Likewise a file-size limit: a write past it fails with an error (an
+  // export says so) instead of killing the program.
+  std::signal(SIGXFSZ, SIG_IGN);
   // The terminal's character set, for the console's code page and for the
   // key pause, which reads a key that sends a multibyte character whole.
   std::setlocale(LC_CTYPE, "");
@@ -29,5 +33,6 @@ int main(int argc, char** argv) {
   mis::OutputSink& out =
       codepage.output ? static_cast<mis::OutputSink&>(*codepage.output) : terminalOut;
   mis::PosixTerminal terminal(STDIN_FILENO);
-  return mis::runProgram({in, out, terminal, mis::heapNodeAllocator(), codepage.codec.get()});
+  return mis::runProgram(
+      {in, out, terminal, mis::heapNodeAllocator(), mis::systemFileSystem(), codepage.codec.get()});
 }

@@ -14,6 +14,7 @@
 #include "console/text_mode.h"
 #include "dialogs/arguments.h"
 #include "dialogs/program.h"
+#include "records/file_system.h"
 #include "stores/linked_store.h"
 
 int main(int argc, char** argv) {
@@ -51,5 +52,6 @@ int main(int argc, char** argv) {
   }
   mis::OutputSink& out = converted ? static_cast<mis::OutputSink&>(*converted) : lines;
 
-  return mis::runProgram({in, out, terminal, mis::heapNodeAllocator(), codec ? &*codec : nullptr});
+  return mis::runProgram({in, out, terminal, mis::heapNodeAllocator(), mis::systemFileSystem(),
+                          codec ? &*codec : nullptr});
 }

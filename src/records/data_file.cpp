@@ -15,19 +15,30 @@ bool DataFileReader::open(const std::string& name) {
   pos_ = end_ = 0;
   failed_ = atEnd_ = false;
   if (name.empty() || name.find('\0') != std::string::npos) return false;
-  fd_ = openRegularFile(name);
-  if (fd_ < 0) return false;
-  if (buffer_.empty()) buffer_.resize(kBlock);
+  if (!buffer_) buffer_.reset(new unsigned char[kBlock]);
+  FileHandle file = files_.openToRead(name);
+  if (file == kNoFile) return false;
+  std::optional<FileInfo> info = files_.stat(file);
+  if (!info || info->kind != FileKind::Regular) {
+    files_.close(file);
+    return false;
+  }
+  file_ = file;
   return true;
+}
+
+void DataFileReader::close() {
+  if (file_ != kNoFile) files_.close(file_);
+  file_ = kNoFile;
 }
 
 bool DataFileReader::refill() {
   // Keep the unread piece of a record at the front, then read behind it.
-  std::memmove(buffer_.data(), buffer_.data() + pos_, end_ - pos_);
+  std::memmove(buffer_.get(), buffer_.get() + pos_, end_ - pos_);
   end_ -= pos_;
   pos_ = 0;
   while (end_ < kRecordSize && !atEnd_) {
-    long n = readSome(buffer_.data() + end_, buffer_.size() - end_);
+    long n = files_.read(file_, buffer_.get() + end_, kBlock - end_);
     if (n < 0) {
       failed_ = true;
       return false;
@@ -40,7 +51,7 @@ bool DataFileReader::refill() {
 
 DataFileReader::Status DataFileReader::next(Data& record) {
   if (end_ - pos_ < kRecordSize && !refill()) return failed_ ? Status::Error : Status::End;
-  record = decodeData(buffer_.data() + pos_);
+  record = decodeData(buffer_.get() + pos_);
   pos_ += kRecordSize;
   return Status::Record;
 }

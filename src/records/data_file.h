@@ -1,9 +1,10 @@
 // Reading a data file, record by record, in large blocks.
 #pragma once
 
+#include <memory>
 #include <string>
-#include <vector>
 
+#include "records/file_system.h"
 #include "records/record.h"
 
 namespace mis {
@@ -12,7 +13,7 @@ class DataFileReader {
  public:
   enum class Status { Record, End, Error };
 
-  DataFileReader() = default;
+  explicit DataFileReader(FileSystem& files) : files_(files) {}
   ~DataFileReader();
   DataFileReader(const DataFileReader&) = delete;
   DataFileReader& operator=(const DataFileReader&) = delete;
@@ -27,14 +28,12 @@ class DataFileReader {
 
  private:
   bool refill();
-  // The system's part: a descriptor of `name` open for reading when it is a
-  // regular file, else -1; one read from the open file (the bytes read, 0 at
-  // its end, -1 on an error).
-  static int openRegularFile(const std::string& name);
-  long readSome(unsigned char* buffer, size_t size);
 
-  int fd_ = -1;
-  std::vector<unsigned char> buffer_;
+  FileSystem& files_;
+  FileHandle file_ = kNoFile;
+  // Not cleared when made: only what was read is used, and a small file
+  // touches a page or two of it.
+  std::unique_ptr<unsigned char[]> buffer_;
   size_t pos_ = 0;
   size_t end_ = 0;
   bool failed_ = false;

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "datagen.h"
+#include "support/fake_file_system.h"
 #include "support/process.h"
 #include "support/session.h"
 
@@ -23,6 +24,15 @@ struct Driven {
   int pauses;  // key pauses after loading
 };
 
+// The transcript of a session after its first main menu.
+inline Driven afterFirstMenu(const Session& s) {
+  std::string start = kInitialized + mainMenuText();
+  size_t at = s.out.find(start);
+  std::string rest =
+      at == std::string::npos ? "<not loaded>\n" + s.out : s.out.substr(at + start.size());
+  return {rest, s.status, s.pauses - 1};
+}
+
 class Fixture {
  public:
   // Writes `records` as data.dat in a fresh folder.
@@ -35,18 +45,29 @@ class Fixture {
   // Loads data.dat into `structure` with password "pw", then types `commands`.
   Driven run(Structure structure, const std::string& commands,
              NodeAllocator& nodes = heapNodeAllocator(), const TextCodec* codec = nullptr) const {
-    Session s = runSession(std::to_string(static_cast<int>(structure)) + "\n" + file("data.dat") +
-                               "\npw\npw\n" + commands,
-                           nodes, codec);
-    std::string start = kInitialized + mainMenuText();
-    size_t at = s.out.find(start);
-    std::string rest =
-        at == std::string::npos ? "<not loaded>\n" + s.out : s.out.substr(at + start.size());
-    return {rest, s.status, s.pauses - 1};
+    return afterFirstMenu(runSession(std::to_string(static_cast<int>(structure)) + "\n" +
+                                         file("data.dat") + "\npw\npw\n" + commands,
+                                     nodes, codec));
   }
 
  private:
   TempDir dir_;
+};
+
+// The same over a file system in memory, which holds data.dat and every file
+// the session writes.
+class FakeFixture {
+ public:
+  explicit FakeFixture(const std::vector<Data>& records) {
+    files.put("data.dat", datagen::encode(records));
+  }
+  Driven run(Structure structure, const std::string& commands) {
+    return afterFirstMenu(
+        runSession(std::to_string(static_cast<int>(structure)) + "\ndata.dat\npw\npw\n" + commands,
+                   heapNodeAllocator(), nullptr, files));
+  }
+
+  FakeFileSystem files;
 };
 
 inline const Structure kBothStructures[] = {Structure::Sequential, Structure::Linked};

@@ -8,6 +8,7 @@
 #include "console/console.h"
 #include "console/terminal.h"
 #include "dialogs/program.h"
+#include "records/file_system.h"
 #include "stores/linked_store.h"
 
 namespace mis::test {
@@ -21,12 +22,13 @@ struct Session {
 };
 
 inline Session runSession(std::string input, NodeAllocator& nodes = heapNodeAllocator(),
-                          const TextCodec* codec = nullptr) {
+                          const TextCodec* codec = nullptr,
+                          FileSystem& files = systemFileSystem()) {
   StringInput in(std::move(input), 7);  // small reads: nothing may depend on them
   StringOutput out;
   NoTerminal terminal;
   Session s;
-  s.status = runProgram({in, out, terminal, nodes, codec});
+  s.status = runProgram({in, out, terminal, nodes, files, codec});
   s.out = std::move(out.text);
   s.pauses = terminal.pauses;
   s.echoOff = terminal.echoOff;
