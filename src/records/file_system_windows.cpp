@@ -134,8 +134,15 @@ class WindowsFileSystem : public FileSystem {
   Opened openToWrite(const std::string& name) override {
     std::optional<std::wstring> path = wide(name);
     if (!path) return {kNoFile, OpenError::Refused};
-    // Others may read it meanwhile; a file another program writes, a
-    // read-only file and a folder are refused here.
+    // A read-only file is refused, as it is for anyone on Windows (where
+    // Wine runs as root, only the attribute says so).
+    DWORD attributes = GetFileAttributesW(path->c_str());
+    if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_READONLY) &&
+        !(attributes & FILE_ATTRIBUTE_DIRECTORY)) {
+      return {kNoFile, OpenError::Refused};
+    }
+    // Others may read it meanwhile; a file another program writes and a
+    // folder are refused here.
     HANDLE file = CreateFileW(path->c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr, OPEN_ALWAYS,
                               FILE_ATTRIBUTE_NORMAL, nullptr);
     if (file == INVALID_HANDLE_VALUE) return {kNoFile, openError(GetLastError(), path->size())};
@@ -191,9 +198,10 @@ class WindowsFileSystem : public FileSystem {
         path->c_str(), FILE_READ_ATTRIBUTES, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
         nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS | FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
     if (file == INVALID_HANDLE_VALUE) {
-      DWORD error = GetLastError();
-      if (error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND) return std::nullopt;
-      return FileInfo{};  // something that cannot be looked at: opening it decides
+      if (openError(GetLastError(), path->size()) == OpenError::Missing) return std::nullopt;
+      // Something that cannot be looked at, or a name too long: opening it
+      // decides.
+      return FileInfo{};
     }
     std::optional<FileInfo> info = infoOf(file);
     CloseHandle(file);

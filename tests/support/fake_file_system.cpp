@@ -86,6 +86,10 @@ bool FakeFileSystem::failing(Op op) {
   return fails;
 }
 
+bool FakeFileSystem::tooLong(const std::string& name) const {
+  return name.size() - folderLength(name) > kNameMax;
+}
+
 bool FakeFileSystem::folderExists(const std::string& name) const {
   size_t length = folderLength(name);
   if (length == 0) return true;
@@ -141,6 +145,7 @@ FileHandle FakeFileSystem::openToRead(const std::string& name) {
 
 Opened FakeFileSystem::openToWrite(const std::string& name) {
   if (failing(Op::OpenToWrite)) return {kNoFile, OpenError::Refused};
+  if (tooLong(name)) return {kNoFile, OpenError::NameTooLong};
   auto found = names_.find(name);
   if (found == names_.end()) {
     // As O_CREAT would, where the folder exists.
@@ -160,7 +165,7 @@ Opened FakeFileSystem::createTemporary(const std::string& name) {
   if (failing(Op::CreateTemporary)) return {kNoFile, OpenError::Refused};
   if (names_.count(name) != 0) return {kNoFile, OpenError::Exists};
   if (!folderExists(name)) return {kNoFile, OpenError::Missing};
-  if (name.size() - folderLength(name) > kNameMax) return {kNoFile, OpenError::NameTooLong};
+  if (tooLong(name)) return {kNoFile, OpenError::NameTooLong};
   auto made = make(File{});
   bind(name, made);
   temporaries_.insert(name);
@@ -223,7 +228,8 @@ std::optional<FileInfo> FakeFileSystem::stat(FileHandle file) {
 std::optional<FileInfo> FakeFileSystem::statName(const std::string& name) {
   if (failing(Op::StatName)) return FileInfo{};  // there, but cannot be looked at
   auto found = names_.find(name);
-  if (found == names_.end()) return std::nullopt;
+  // A name too long is no missing file: the system cannot look it up at all.
+  if (found == names_.end()) return tooLong(name) ? std::optional(FileInfo{}) : std::nullopt;
   return infoOf(*found->second);
 }
 
@@ -236,7 +242,7 @@ bool FakeFileSystem::copyOwnership(FileHandle target, FileHandle temporary) {
 bool FakeFileSystem::rename(const std::string& temporary, const std::string& target) {
   if (failing(Op::Rename)) return false;
   auto from = names_.find(temporary);
-  if (from == names_.end() || !folderExists(target)) return false;
+  if (from == names_.end() || !folderExists(target) || tooLong(target)) return false;
   const File* there = find(target);
   if (there != nullptr && there->kind == FileKind::Folder) return false;
   std::shared_ptr<Node> moved = from->second;

@@ -124,6 +124,7 @@ class FakeFileSystem : public FileSystem {
 
   bool failing(Op op);
   bool folderExists(const std::string& name) const;
+  bool tooLong(const std::string& name) const;
   Node* node(FileHandle file);
   std::shared_ptr<Node> make(File file);
   void bind(const std::string& name, std::shared_ptr<Node> node);

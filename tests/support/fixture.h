@@ -72,4 +72,16 @@ class FakeFixture {
 
 inline const Structure kBothStructures[] = {Structure::Sequential, Structure::Linked};
 
+// What a score search over every score shows for `records`, after the
+// Student List.
+inline const std::string kListEverything = "2\n-32768\n32767\n";
+inline std::string listing(const std::vector<Data>& records) {
+  std::string text = studentListText() + "Input the beginning score:\nInput the ending score:\n";
+  for (const Data& r : records) {
+    char line[kRecordLineMax];
+    text.append(line, formatRecordLine(r, line));
+  }
+  return text + "Total: " + std::to_string(records.size());
+}
+
 }  // namespace mis::test
