@@ -142,9 +142,9 @@ class WindowsFileSystem : public FileSystem {
       return {kNoFile, OpenError::Refused};
     }
     // Others may read it meanwhile; a file another program writes and a
-    // folder are refused here.
-    HANDLE file = CreateFileW(path->c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr, OPEN_ALWAYS,
-                              FILE_ATTRIBUTE_NORMAL, nullptr);
+    // folder are refused here. Its attributes are read to be kept.
+    HANDLE file = CreateFileW(path->c_str(), GENERIC_WRITE | FILE_READ_ATTRIBUTES, FILE_SHARE_READ,
+                              nullptr, OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
     if (file == INVALID_HANDLE_VALUE) return {kNoFile, openError(GetLastError(), path->size())};
     return {fileOf(file), OpenError::None};
   }
@@ -154,8 +154,9 @@ class WindowsFileSystem : public FileSystem {
     if (!path) return {kNoFile, OpenError::Refused};
     if (path->size() >= std::size(gTemporary)) return {kNoFile, OpenError::NameTooLong};
     // Shared for deletion, so that the control handler can remove it open.
-    HANDLE file = CreateFileW(path->c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_DELETE,
-                              nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
+    HANDLE file = CreateFileW(path->c_str(), GENERIC_WRITE | FILE_READ_ATTRIBUTES,
+                              FILE_SHARE_READ | FILE_SHARE_DELETE, nullptr, CREATE_NEW,
+                              FILE_ATTRIBUTE_NORMAL, nullptr);
     if (file == INVALID_HANDLE_VALUE) return {kNoFile, openError(GetLastError(), path->size())};
     enlist(*path);
     return {fileOf(file), OpenError::None};
@@ -208,8 +209,20 @@ class WindowsFileSystem : public FileSystem {
     return info ? info : FileInfo{};
   }
 
-  // ReplaceFileW gives the new file the old one's attributes and security.
-  bool copyOwnership(FileHandle, FileHandle) override { return true; }
+  // ReplaceFileW gives the new file the old one's security; the attributes
+  // (hidden, system, archive) are set here, as not every ReplaceFileW does.
+  bool copyOwnership(FileHandle target, FileHandle temporary) override {
+    FILE_BASIC_INFO old;
+    if (!GetFileInformationByHandleEx(handleOf(target), FileBasicInfo, &old, sizeof old)) {
+      return false;
+    }
+    FILE_BASIC_INFO kept{};  // times left as they are
+    kept.FileAttributes =
+        old.FileAttributes & (FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM |
+                              FILE_ATTRIBUTE_ARCHIVE | FILE_ATTRIBUTE_NOT_CONTENT_INDEXED);
+    if (kept.FileAttributes == 0) kept.FileAttributes = FILE_ATTRIBUTE_NORMAL;
+    return SetFileInformationByHandle(handleOf(temporary), FileBasicInfo, &kept, sizeof kept) != 0;
+  }
 
   bool rename(const std::string& temporary, const std::string& target) override {
     std::optional<std::wstring> from = wide(temporary), to = wide(target);
