@@ -241,6 +241,9 @@ TEST(ExportTargets, TheFileStaysWhatItWas) {
        // elsewhere the file is written through the link, never replaced.
        linksProtected ? kCannotCreate : kComplete, own + "/victim",
        linksProtected ? kept : exported, user.uid, user.gid, 0644, 1, true},
+      {"a file in a folder where the user cannot create files", true, false, dir.file("closed"),
+       [&] { make(dir.file("closed"), user.uid, user.gid, 0644); }, kComplete, "", exported,
+       user.uid, user.gid, 0644, 1, true},
       {"a FIFO without a reader", false, false, own + "/fifo",
        [&] {
          EXPECT_EQ(mkfifo((own + "/fifo").c_str(), 0644), 0);
