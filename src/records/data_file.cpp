@@ -1,12 +1,16 @@
 #include "records/data_file.h"
 
+#include <algorithm>
 #include <cstring>
 
 namespace mis {
 
 namespace {
+// Large files are read in blocks of this size; a smaller file in one piece
+// (and a little more, should it grow meanwhile).
 constexpr size_t kBlock = 1 << 18;
-}
+constexpr size_t kSmallest = 1 << 12;
+}  // namespace
 
 DataFileReader::~DataFileReader() { close(); }
 
@@ -15,7 +19,6 @@ bool DataFileReader::open(const std::string& name) {
   pos_ = end_ = 0;
   failed_ = atEnd_ = false;
   if (name.empty() || name.find('\0') != std::string::npos) return false;
-  if (!buffer_) buffer_.reset(new unsigned char[kBlock]);
   FileHandle file = files_.openToRead(name);
   if (file == kNoFile) return false;
   std::optional<FileInfo> info = files_.stat(file);
@@ -24,6 +27,14 @@ bool DataFileReader::open(const std::string& name) {
     return false;
   }
   file_ = file;
+  size_t want =
+      info->size >= kBlock ? kBlock : std::max(kSmallest, 2 * static_cast<size_t>(info->size));
+  if (size_ < want) {
+    buffer_.reset();
+    size_ = 0;
+    buffer_.reset(new unsigned char[want]);  // on failure the destructor closes the file
+    size_ = want;
+  }
   return true;
 }
 
@@ -38,7 +49,7 @@ bool DataFileReader::refill() {
   end_ -= pos_;
   pos_ = 0;
   while (end_ < kRecordSize && !atEnd_) {
-    long n = files_.read(file_, buffer_.get() + end_, kBlock - end_);
+    long n = files_.read(file_, buffer_.get() + end_, size_ - end_);
     if (n < 0) {
       failed_ = true;
       return false;

@@ -31,9 +31,10 @@ class DataFileReader {
 
   FileSystem& files_;
   FileHandle file_ = kNoFile;
-  // Not cleared when made: only what was read is used, and a small file
-  // touches a page or two of it.
+  // As large as the file needs, up to a block; not cleared when made, as
+  // only what was read is used.
   std::unique_ptr<unsigned char[]> buffer_;
+  size_t size_ = 0;
   size_t pos_ = 0;
   size_t end_ = 0;
   bool failed_ = false;

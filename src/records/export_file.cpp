@@ -8,7 +8,7 @@
 namespace mis {
 
 namespace {
-constexpr size_t kBlock = 1 << 17;
+constexpr size_t kBlock = 1 << 16;
 }
 
 FileWriter::FileWriter(FileSystem& files, FileMode mode) : files_(files), block_(new char[kBlock]) {
