@@ -79,6 +79,10 @@ class PtySession {
         pid_ = -1;
         return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
       }
+      // Once the program has closed the terminal, reads end at once: the
+      // process may still take some milliseconds to end (longer when built
+      // with the sanitizers).
+      usleep(20000);
     }
     return -1;
   }
