@@ -185,8 +185,9 @@ class Export {
     long self = files_.processId();
     for (const std::string& entry : files_.list(folder)) {
       std::optional<long> owner = temporaryOwner(entry, base);
-      if (entry != base && owner && (*owner == self || !files_.processExists(*owner)))
+      if (entry != base && owner && (*owner == self || !files_.processExists(*owner))) {
         files_.remove(folder + entry);
+      }
     }
   }
 
