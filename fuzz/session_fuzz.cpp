@@ -15,30 +15,13 @@
 #include <string>
 #include <string_view>
 
-#include "console/console.h"
-#include "console/terminal.h"
 #include "dialogs/program.h"
-#include "stores/linked_store.h"
+#include "support/doubles.h"
 #include "support/fake_file_system.h"
 
 namespace {
 
 constexpr std::string_view kSeparator = "@@\n";
-
-// The heap, except that allocation number `failing` (from 1) fails.
-class OneFailingNode : public mis::NodeAllocator {
- public:
-  explicit OneFailingNode(long failing) : failing_(failing) {}
-  mis::Student* allocate() override {
-    if (++count_ == failing_) return nullptr;
-    return mis::heapNodeAllocator().allocate();
-  }
-  void release(mis::Student* node) override { mis::heapNodeAllocator().release(node); }
-
- private:
-  long failing_;
-  long count_ = 0;
-};
 
 // Takes "<mark>N\n" off the front of `input`: N, or 0 when there is none.
 long takeNumberLine(std::string_view& input, char mark) {
@@ -63,7 +46,7 @@ long takeNumberLine(std::string_view& input, char mark) {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   std::string_view input(reinterpret_cast<const char*>(data), size);
-  OneFailingNode nodes(takeNumberLine(input, '!'));
+  mis::test::TestNodes nodes = mis::test::TestNodes::failingOnly(takeNumberLine(input, '!'));
   long failingCall = takeNumberLine(input, '#');
   std::string_view file;
   std::string_view typed = input;
@@ -75,9 +58,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   mis::test::FakeFileSystem files;
   files.put("d", std::string(file));
   files.failCall(failingCall);
-  mis::StringInput in{std::string(typed), 13};
-  mis::StringOutput out;
-  mis::NoTerminal terminal;
+  mis::test::StringInput in{std::string(typed), 13};
+  mis::test::StringOutput out;
+  mis::test::NoTerminal terminal;
   int status = mis::runProgram({in, out, terminal, nodes, files});
   if (status != 0 && status != 1) fail("the session ended with an unknown status");
   // Status 1 only when every typed byte was read: input ran out.

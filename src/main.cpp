@@ -11,7 +11,7 @@
 #include "dialogs/arguments.h"
 #include "dialogs/program.h"
 #include "records/file_system.h"
-#include "stores/linked_store.h"
+#include "stores/node_pool.h"
 
 int main(int argc, char** argv) {
   if (argc > 1) {
@@ -33,6 +33,6 @@ int main(int argc, char** argv) {
   mis::OutputSink& out =
       codepage.output ? static_cast<mis::OutputSink&>(*codepage.output) : terminalOut;
   mis::PosixTerminal terminal(STDIN_FILENO);
-  return mis::runProgram(
-      {in, out, terminal, mis::heapNodeAllocator(), mis::systemFileSystem(), codepage.codec.get()});
+  mis::NodePool nodes;
+  return mis::runProgram({in, out, terminal, nodes, mis::systemFileSystem(), codepage.codec.get()});
 }

@@ -15,7 +15,7 @@
 #include "dialogs/arguments.h"
 #include "dialogs/program.h"
 #include "records/file_system.h"
-#include "stores/linked_store.h"
+#include "stores/node_pool.h"
 
 int main(int argc, char** argv) {
   if (argc > 1) {
@@ -52,6 +52,7 @@ int main(int argc, char** argv) {
   }
   mis::OutputSink& out = converted ? static_cast<mis::OutputSink&>(*converted) : lines;
 
-  return mis::runProgram({in, out, terminal, mis::heapNodeAllocator(), mis::systemFileSystem(),
-                          codec ? &*codec : nullptr});
+  mis::NodePool nodes;
+  return mis::runProgram(
+      {in, out, terminal, nodes, mis::systemFileSystem(), codec ? &*codec : nullptr});
 }

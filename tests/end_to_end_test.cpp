@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include "support/fixture.h"
+#include "support/process.h"
 
 namespace mis::test {
 namespace {
@@ -64,7 +65,7 @@ TEST(EndToEnd, BothStoresFromLoadingToExitEndClean) {
   EXPECT_EQ(r.exitCode, 0);
   EXPECT_EQ(r.err, "");
   const std::string exported = line(1, "S4", "Xu", false, 60) + line(2, "S002", "Wu", false, 93);
-  EXPECT_EQ(readFile(dir.file("seq.txt")), programUnderTest().crlf ? withCrlf(exported) : exported);
+  EXPECT_EQ(readFile(dir.file("seq.txt")), programUnderTest().crlf ? withCrLf(exported) : exported);
   EXPECT_EQ(
       readFile(dir.file("linked.dat")),
       datagen::encode({record(1, "S4", "Xu", false, 60), record(2, "S002", "Wu", false, 93)}));

@@ -1,7 +1,6 @@
 // Console primitives over buffered input and output.
 #include "console/console.h"
 
-#include <algorithm>
 #include <charconv>
 #include <cstring>
 
@@ -20,13 +19,6 @@ bool isSpace(int c) {
 }
 
 }  // namespace
-
-long StringInput::read(char* buffer, size_t size) {
-  size_t n = std::min({size, chunk_, data_.size() - pos_});
-  std::memcpy(buffer, data_.data() + pos_, n);
-  pos_ += n;
-  return static_cast<long>(n);
-}
 
 Console::Console(InputSource& in, OutputSink& out, Terminal& terminal)
     : in_(in), out_(out), terminal_(terminal), input_(kInputBlock) {

@@ -56,28 +56,6 @@ class FdOutput : public OutputSink {
   int fd_;
 };
 
-// Input from a string; `chunk` limits each read to show that nothing depends
-// on how the bytes arrive.
-class StringInput : public InputSource {
- public:
-  explicit StringInput(std::string data, size_t chunk = 1 << 16)
-      : data_(std::move(data)), chunk_(chunk) {}
-  long read(char* buffer, size_t size) override;
-  // The bytes the console has not taken yet (it reads ahead in blocks).
-  size_t consumed() const { return pos_; }
-
- private:
-  std::string data_;
-  size_t chunk_;
-  size_t pos_ = 0;
-};
-
-class StringOutput : public OutputSink {
- public:
-  void write(std::string_view bytes) override { text.append(bytes); }
-  std::string text;
-};
-
 // Converts what the user types into the record text the program stores (the
 // console's code page); nullopt when the text cannot be held there. The
 // default keeps every byte.

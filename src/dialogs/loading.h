@@ -37,6 +37,7 @@ std::optional<int64_t> loadRecords(Console& console, FileSystem& files, S& store
       console.errorLine(kCannotOpenFile);
       continue;
     }
+    store.expect(file.records());
     Data record;
     DataFileReader::Status status;
     count = 0;

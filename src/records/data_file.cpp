@@ -1,15 +1,12 @@
 #include "records/data_file.h"
 
-#include <algorithm>
 #include <cstring>
 
 namespace mis {
 
 namespace {
-// Large files are read in blocks of this size; a smaller file in one piece
-// (and a little more, should it grow meanwhile).
-constexpr size_t kBlock = 1 << 18;
-constexpr size_t kSmallest = 1 << 12;
+// A block is read at a time; each page of it costs a fault at its first touch.
+constexpr size_t kBlock = 1 << 16;
 }  // namespace
 
 DataFileReader::~DataFileReader() { close(); }
@@ -18,7 +15,9 @@ bool DataFileReader::open(const std::string& name) {
   close();
   pos_ = end_ = 0;
   failed_ = atEnd_ = false;
+  records_ = 0;
   if (name.empty() || name.find('\0') != std::string::npos) return false;
+  if (!buffer_) buffer_.reset(new unsigned char[kBlock]);
   FileHandle file = files_.openToRead(name);
   if (file == kNoFile) return false;
   std::optional<FileInfo> info = files_.stat(file);
@@ -27,14 +26,7 @@ bool DataFileReader::open(const std::string& name) {
     return false;
   }
   file_ = file;
-  size_t want =
-      info->size >= kBlock ? kBlock : std::max(kSmallest, 2 * static_cast<size_t>(info->size));
-  if (size_ < want) {
-    buffer_.reset();
-    size_ = 0;
-    buffer_.reset(new unsigned char[want]);  // on failure the destructor closes the file
-    size_ = want;
-  }
+  records_ = static_cast<int64_t>(info->size / kRecordSize);
   return true;
 }
 
@@ -49,7 +41,7 @@ bool DataFileReader::refill() {
   end_ -= pos_;
   pos_ = 0;
   while (end_ < kRecordSize && !atEnd_) {
-    long n = files_.read(file_, buffer_.get() + end_, size_ - end_);
+    long n = files_.read(file_, buffer_.get() + end_, kBlock - end_);
     if (n < 0) {
       failed_ = true;
       return false;
@@ -58,13 +50,6 @@ bool DataFileReader::refill() {
     end_ += static_cast<size_t>(n);
   }
   return end_ >= kRecordSize;
-}
-
-DataFileReader::Status DataFileReader::next(Data& record) {
-  if (end_ - pos_ < kRecordSize && !refill()) return failed_ ? Status::Error : Status::End;
-  record = decodeData(buffer_.get() + pos_);
-  pos_ += kRecordSize;
-  return Status::Record;
 }
 
 }  // namespace mis

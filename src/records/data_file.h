@@ -1,6 +1,7 @@
 // Reading a data file, record by record, in large blocks.
 #pragma once
 
+#include <cstdint>
 #include <memory>
 #include <string>
 
@@ -23,18 +24,25 @@ class DataFileReader {
   // records without end and a pipe could block the dialog forever.
   bool open(const std::string& name);
   // The next whole record; a trailing piece shorter than a record is End.
-  Status next(Data& record);
+  Status next(Data& record) {
+    if (end_ - pos_ < kRecordSize && !refill()) return failed_ ? Status::Error : Status::End;
+    decodeData(buffer_.get() + pos_, record);
+    pos_ += kRecordSize;
+    return Status::Record;
+  }
   void close();
+  // The whole records the file held when it was opened.
+  int64_t records() const { return records_; }
 
  private:
   bool refill();
 
   FileSystem& files_;
   FileHandle file_ = kNoFile;
-  // As large as the file needs, up to a block; not cleared when made, as
-  // only what was read is used.
+  int64_t records_ = 0;
+  // Left uninitialised: a page of it is first touched by the read that
+  // fills it, and a small file touches only the pages it needs.
   std::unique_ptr<unsigned char[]> buffer_;
-  size_t size_ = 0;
   size_t pos_ = 0;
   size_t end_ = 0;
   bool failed_ = false;

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "support/fixture.h"
+#include "support/process.h"
 
 namespace mis::test {
 namespace {

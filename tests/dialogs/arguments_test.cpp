@@ -8,9 +8,10 @@
 #include <vector>
 
 #include "console/console.h"
+#include "support/doubles.h"
 #include "support/process.h"
 
-namespace mis {
+namespace mis::test {
 namespace {
 
 struct Outcome {
@@ -76,9 +77,9 @@ TEST(Arguments, RealBinary) {
       {{"--bogus"}, 2, false},
   };
   for (const auto& c : cases) {
-    test::ProcessOptions options;
+    ProcessOptions options;
     options.args = c.args;
-    test::ProcessResult r = test::runMis("1\n", options);
+    ProcessResult r = runMis("1\n", options);
     EXPECT_EQ(r.exitCode, c.status) << c.args[0];
     EXPECT_EQ(r.out.empty(), !c.toOut) << c.args[0];
     EXPECT_EQ(r.err.empty(), c.toOut) << c.args[0];
@@ -87,4 +88,4 @@ TEST(Arguments, RealBinary) {
 }
 
 }  // namespace
-}  // namespace mis
+}  // namespace mis::test

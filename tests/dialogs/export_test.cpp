@@ -135,8 +135,7 @@ TEST(Exports, MemoryRunningOutIsReportedAndTheDialogGoesOn) {
   for (Structure st : kBothStructures) {
     std::string target = st == Structure::Sequential ? "out.txt" : "out";
     writeFile(f.file(target), "EARLIER");
-    std::string typed =
-        std::to_string(static_cast<int>(st)) + "\n" + f.file("data.dat") + "\npw\npw\n1\n4\n";
+    std::string typed = f.load(st) + "1\n4\n";
     // Memory runs short once the file's name is being typed.
     ShortOfMemoryFrom in(typed + f.file("out") + "\n" + kListEverything + "5\n4\n", typed.size());
     StringOutput out;

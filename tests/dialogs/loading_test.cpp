@@ -3,20 +3,19 @@
 
 #include <algorithm>
 #include <cstring>
-#include <fstream>
 #include <functional>
 #include <random>
 
 #include "datagen.h"
 #include "support/fake_file_system.h"
-#include "support/process.h"
+#include "support/files.h"
 #include "support/session.h"
 
 namespace mis::test {
 namespace {
 
-std::string loadAndExit(int structure, const std::string& file) {
-  return std::to_string(structure) + "\n" + file + "\npw\npw\n4\n";
+std::string loadAndExit(Structure structure, const std::string& file) {
+  return answerFor(structure) + "\n" + file + "\npw\npw\n4\n";
 }
 
 TEST(Loading, SizesOfFiles) {
@@ -36,12 +35,12 @@ TEST(Loading, SizesOfFiles) {
   };
   for (const Case& c : cases) {
     writeFile(dir.file("f.dat"), c.bytes);
-    for (int structure : {1, 2}) {
+    for (Structure structure : kBothStructures) {
       Session s = runSession(loadAndExit(structure, dir.file("f.dat")));
       EXPECT_EQ(s.status, 0);
-      EXPECT_EQ(s.out, bannerText() + (structure == 1 ? kChoseSequential : kChoseLinked) +
-                           loadedText(c.lines, c.total) + mainMenuText())
-          << c.bytes.size() << " bytes, structure " << structure;
+      EXPECT_EQ(s.out, bannerText() + chosenText(structure) + loadedText(c.lines, c.total) +
+                           mainMenuText())
+          << c.bytes.size() << " bytes, " << name(structure);
     }
   }
 }
@@ -49,7 +48,7 @@ TEST(Loading, SizesOfFiles) {
 TEST(Loading, SequentialStopsAfter200Records) {
   TempDir dir;
   datagen::writeRandomDataFile(dir.file("big.dat"), 250);
-  Session s = runSession(loadAndExit(1, dir.file("big.dat")));
+  Session s = runSession(loadAndExit(Structure::Sequential, dir.file("big.dat")));
   EXPECT_EQ(s.status, 0);
   std::vector<Data> records = datagen::randomRecords(250);
   std::string lines;
@@ -63,7 +62,7 @@ TEST(Loading, SequentialStopsAfter200Records) {
                        kSetPassword + kInitialized + mainMenuText());
   // Exactly 200 records load without the message.
   writeFile(dir.file("full.dat"), datagen::encode(datagen::randomRecords(200)));
-  Session full = runSession(loadAndExit(1, dir.file("full.dat")));
+  Session full = runSession(loadAndExit(Structure::Sequential, dir.file("full.dat")));
   EXPECT_EQ(full.out.find("Data is full"), std::string::npos);
   EXPECT_NE(full.out.find("Total: 200\n"), std::string::npos);
 }
@@ -84,7 +83,7 @@ TEST(Loading, SmallerFileAfterLargerShowsOnlyItsRecords) {
 TEST(Loading, NamesWithSpacesAndNonRegularFiles) {
   TempDir dir;
   datagen::writeDataFile(dir.file("my class.dat"), {datagen::record(1, "A", "a", true, 1)});
-  Session s = runSession(loadAndExit(2, dir.file("my class.dat")));
+  Session s = runSession(loadAndExit(Structure::Linked, dir.file("my class.dat")));
   EXPECT_NE(s.out.find("Total: 1\n"), std::string::npos);
   // A folder or a device is no data file; the question comes again.
   Session odd =
@@ -100,12 +99,12 @@ TEST(Loading, AFileThatCannotBeReadIsAskedAgain) {
   FakeFileSystem files;
   files.put("bad.dat", datagen::encode(datagen::randomRecords(3)));
   files.put("one.dat", datagen::encode({datagen::record(1, "A", "a", true, 1)}));
-  for (int structure : {1, 2}) {
+  for (Structure structure : kBothStructures) {
     files.fail(FakeFileSystem::Op::Read);
-    Session s = runSession(std::to_string(structure) + "\nbad.dat\none.dat\npw\npw\n4\n",
+    Session s = runSession(answerFor(structure) + "\nbad.dat\none.dat\npw\npw\n4\n",
                            heapNodeAllocator(), nullptr, files);
     EXPECT_EQ(s.status, 0);
-    EXPECT_EQ(s.out, bannerText() + (structure == 1 ? kChoseSequential : kChoseLinked) + kAskFile +
+    EXPECT_EQ(s.out, bannerText() + chosenText(structure) + kAskFile +
                          "\aERR: Cannot open the file, try again.\n" +
                          loadedText(line(1, "A", "a", true, 1), 1) + mainMenuText());
     EXPECT_EQ(files.openFiles(), 0u);
@@ -148,15 +147,15 @@ TEST(Loading, AnyBytesLoadAsTheirRecordsAndExportBack) {
     writeFile(dir.file("f.dat"), bytes);
     std::string lines = recordLines(bytes);
     int total = static_cast<int>(bytes.size() / kRecordSize);
-    for (int structure : {1, 2}) {
-      Session s = runSession(std::to_string(structure) + "\n" + dir.file("f.dat") +
-                             "\npw\npw\n1\n4\n" + dir.file("out") + "\n5\n4\n");
+    for (Structure structure : kBothStructures) {
+      Session s = runSession(answerFor(structure) + "\n" + dir.file("f.dat") + "\npw\npw\n1\n4\n" +
+                             dir.file("out") + "\n5\n4\n");
       EXPECT_EQ(s.status, 0);
-      EXPECT_EQ(s.out, bannerText() + (structure == 1 ? kChoseSequential : kChoseLinked) +
-                           loadedText(lines, total) + mainMenuText() + studentListText() +
+      EXPECT_EQ(s.out, bannerText() + chosenText(structure) + loadedText(lines, total) +
+                           mainMenuText() + studentListText() +
                            "Please input the name of the file:\nComplete!\n" + studentListText() +
                            mainMenuText())
-          << bytes.size() << " bytes, structure " << structure;
+          << bytes.size() << " bytes, " << name(structure);
     }
     // The text export holds the record lines; the data file export every
     // whole record, byte for byte.

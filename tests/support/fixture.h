@@ -1,22 +1,20 @@
-// A store loaded from given records, then driven by commands: the transcript
-// after the first main menu, so tests compare only what their commands show.
+// The tests' one fixture: a fresh folder holding data.dat made of given
+// records. A test either runs a whole session over it (load() gives what a
+// user types to load the file) or, through run(), loads the file and types
+// commands, comparing only what the commands show. FakeFixture does the same
+// over a file system in memory.
 #pragma once
 
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "datagen.h"
 #include "support/fake_file_system.h"
-#include "support/process.h"
+#include "support/files.h"
 #include "support/session.h"
 
 namespace mis::test {
-
-enum class Structure { Sequential = 1, Linked = 2 };
-
-inline const char* name(Structure s) {
-  return s == Structure::Sequential ? "sequential" : "linked";
-}
 
 struct Driven {
   std::string out;  // everything after the first main menu
@@ -33,6 +31,13 @@ inline Driven afterFirstMenu(const Session& s) {
   return {rest, s.status, s.pauses - 1};
 }
 
+// What a user types to choose `structure`, load `file` and set `password`.
+inline std::string loadAnswers(Structure structure, const std::string& file,
+                               std::string_view password = "pw") {
+  std::string pw(password);
+  return answerFor(structure) + "\n" + file + "\n" + pw + "\n" + pw + "\n";
+}
+
 class Fixture {
  public:
   // Writes `records` as data.dat in a fresh folder.
@@ -42,12 +47,15 @@ class Fixture {
   std::string file(const std::string& name) const { return dir_.file(name); }
   const std::string& path() const { return dir_.path(); }
 
+  // What a user types to choose `structure`, load data.dat and set `password`.
+  std::string load(Structure structure, std::string_view password = "pw") const {
+    return loadAnswers(structure, file("data.dat"), password);
+  }
+
   // Loads data.dat into `structure` with password "pw", then types `commands`.
   Driven run(Structure structure, const std::string& commands,
              NodeAllocator& nodes = heapNodeAllocator(), const TextCodec* codec = nullptr) const {
-    return afterFirstMenu(runSession(std::to_string(static_cast<int>(structure)) + "\n" +
-                                         file("data.dat") + "\npw\npw\n" + commands,
-                                     nodes, codec));
+    return afterFirstMenu(runSession(load(structure) + commands, nodes, codec));
   }
 
  private:
@@ -62,15 +70,12 @@ class FakeFixture {
     files.put("data.dat", datagen::encode(records));
   }
   Driven run(Structure structure, const std::string& commands) {
-    return afterFirstMenu(
-        runSession(std::to_string(static_cast<int>(structure)) + "\ndata.dat\npw\npw\n" + commands,
-                   heapNodeAllocator(), nullptr, files));
+    return afterFirstMenu(runSession(loadAnswers(structure, "data.dat") + commands,
+                                     heapNodeAllocator(), nullptr, files));
   }
 
   FakeFileSystem files;
 };
-
-inline const Structure kBothStructures[] = {Structure::Sequential, Structure::Linked};
 
 // What a score search over every score shows for `records`, after the
 // Student List.
