@@ -4,6 +4,7 @@
 
 #include <clocale>
 #include <csignal>
+#include <string_view>
 
 #include "console/codepage.h"
 #include "console/console.h"
@@ -14,16 +15,24 @@
 #include "stores/node_pool.h"
 
 int main(int argc, char** argv) {
+  // A write past a file-size limit fails with an error (an export says so)
+  // instead of killing the program.
+  std::signal(SIGXFSZ, SIG_IGN);
   if (argc > 1) {
+    // list and stats show record text as the dialog does, in the locale's set.
+    std::setlocale(LC_CTYPE, "");
     mis::FdOutput out(STDOUT_FILENO), err(STDERR_FILENO);
-    return mis::runArguments({argv + 1, static_cast<size_t>(argc - 1)}, out, err);
+    const char* codeset = nl_langinfo(CODESET);
+    mis::ConsoleCodepage codepage = mis::openConsoleCodepage(out, codeset);
+    mis::OutputSink& screen =
+        codepage.output ? static_cast<mis::OutputSink&>(*codepage.output) : out;
+    bool blocks = codepage.output && std::string_view(codeset) == "UTF-8";
+    return mis::runArguments({argv + 1, static_cast<size_t>(argc - 1)},
+                             {screen, out, out, err, mis::systemFileSystem(), blocks});
   }
   // Output nobody reads any more is dropped (see FdOutput); the dialog goes
   // on instead of dying of SIGPIPE, maybe with the terminal's echo off.
   std::signal(SIGPIPE, SIG_IGN);
-  // Likewise a file-size limit: a write past it fails with an error (an
-  // export says so) instead of killing the program.
-  std::signal(SIGXFSZ, SIG_IGN);
   // The terminal's character set, for the console's code page and for the
   // key pause, which reads a key that sends a multibyte character whole.
   std::setlocale(LC_CTYPE, "");

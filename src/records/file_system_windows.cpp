@@ -11,6 +11,8 @@
 #include <climits>
 #include <new>
 
+#include "records/file_name_windows.h"
+
 namespace mis {
 
 namespace {
@@ -36,30 +38,16 @@ void delist(const std::wstring& name) {
   if (gLive != 0 && name == gTemporary) InterlockedExchange(&gLive, 0);
 }
 
-// Typed names are in the console's input code page when standard input is a
-// console, else in the ANSI code page, as a plain fopen would take them.
-UINT nameCodePage() {
-  DWORD mode;
-  return GetConsoleMode(GetStdHandle(STD_INPUT_HANDLE), &mode) ? GetConsoleCP() : CP_ACP;
-}
-
-// A name as UTF-16; nullopt when its bytes are no text in that code page (or
-// memory is short: no file function may throw).
+// A name as UTF-16 (see typedFileName); nullopt when it is no text, or when
+// memory is short: no file function may throw.
 std::optional<std::wstring> wide(const std::string& name) try {
-  if (name.empty()) return std::wstring();
-  UINT codePage = nameCodePage();
-  int size = static_cast<int>(name.size());
-  int n = MultiByteToWideChar(codePage, MB_ERR_INVALID_CHARS, name.data(), size, nullptr, 0);
-  if (n <= 0) return std::nullopt;
-  std::wstring text(static_cast<size_t>(n), L'\0');
-  MultiByteToWideChar(codePage, MB_ERR_INVALID_CHARS, name.data(), size, text.data(), n);
-  return text;
+  return typedFileName(name);
 } catch (const std::bad_alloc&) {
   return std::nullopt;
 }
 
 std::optional<std::string> narrow(const wchar_t* name) {
-  UINT codePage = nameCodePage();
+  UINT codePage = fileNameCodePage();
   BOOL lossy = FALSE;
   BOOL* check = codePage == CP_UTF8 ? nullptr : &lossy;
   int n = WideCharToMultiByte(codePage, 0, name, -1, nullptr, 0, nullptr, check);
