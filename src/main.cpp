@@ -11,9 +11,13 @@
 #include "console/terminal_posix.h"
 #include "dialogs/arguments.h"
 #include "dialogs/program.h"
+#include "records/file_system.h"
 #include "stores/node_pool.h"
 
 int main(int argc, char** argv) {
+  // A write past a file-size limit fails with an error (an export says so)
+  // instead of killing the program.
+  std::signal(SIGXFSZ, SIG_IGN);
   if (argc > 1) {
     // list and stats show record text as the dialog does, in the locale's set.
     std::setlocale(LC_CTYPE, "");
@@ -24,7 +28,7 @@ int main(int argc, char** argv) {
         codepage.output ? static_cast<mis::OutputSink&>(*codepage.output) : out;
     bool blocks = codepage.output && std::string_view(codeset) == "UTF-8";
     return mis::runArguments({argv + 1, static_cast<size_t>(argc - 1)},
-                             {screen, out, out, err, blocks});
+                             {screen, out, out, err, mis::systemFileSystem(), blocks});
   }
   // Output nobody reads any more is dropped (see FdOutput); the dialog goes
   // on instead of dying of SIGPIPE, maybe with the terminal's echo off.
@@ -39,5 +43,5 @@ int main(int argc, char** argv) {
       codepage.output ? static_cast<mis::OutputSink&>(*codepage.output) : terminalOut;
   mis::PosixTerminal terminal(STDIN_FILENO);
   mis::NodePool nodes;
-  return mis::runProgram({in, out, terminal, nodes, codepage.codec.get()});
+  return mis::runProgram({in, out, terminal, nodes, mis::systemFileSystem(), codepage.codec.get()});
 }

@@ -17,6 +17,7 @@
 #include "dialogs/arguments.h"
 #include "dialogs/program.h"
 #include "records/file_name_windows.h"
+#include "records/file_system.h"
 #include "stores/linked_store.h"
 #include "stores/node_pool.h"
 
@@ -50,8 +51,9 @@ int runCommandLine(int argc, wchar_t** argv) {
   auto sink = [](auto& converted, mis::OutputSink& plain) -> mis::OutputSink& {
     return converted ? static_cast<mis::OutputSink&>(*converted) : plain;
   };
-  return mis::runArguments(args, {sink(screen, lines), sink(text, lines), bytesOut,
-                                  sink(err, errLines), screen && codePage == CP_UTF8});
+  return mis::runArguments(args,
+                           {sink(screen, lines), sink(text, lines), bytesOut, sink(err, errLines),
+                            mis::systemFileSystem(), screen && codePage == CP_UTF8});
 }
 
 }  // namespace
@@ -86,5 +88,6 @@ int wmain(int argc, wchar_t** argv) {
   mis::OutputSink& out = converted ? static_cast<mis::OutputSink&>(*converted) : lines;
 
   mis::NodePool nodes;
-  return mis::runProgram({in, out, terminal, nodes, codec ? &*codec : nullptr});
+  return mis::runProgram(
+      {in, out, terminal, nodes, mis::systemFileSystem(), codec ? &*codec : nullptr});
 }

@@ -9,6 +9,7 @@
 namespace mis {
 
 class OutputSink;
+class FileSystem;
 
 // Exit statuses of the command line.
 inline constexpr int kDone = 0;
@@ -28,6 +29,8 @@ struct CommandIo {
   // Standard error: every message, each one line beginning "mis: " (the
   // problems of a CSV file begin with its name and line instead).
   OutputSink& err;
+  // Where the data files and rosters are read and written.
+  FileSystem& files;
   // The screen shows block characters (a UTF-8 terminal); else bars are "#".
   bool blocks = false;
 };

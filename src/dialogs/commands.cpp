@@ -73,7 +73,7 @@ class Screen {
 // false, with the reason on standard error, when the file cannot be read.
 bool forEachRecord(const std::string& name, const CommandIo& io,
                    const std::function<void(const Data&)>& each) {
-  DataFileReader file;
+  DataFileReader file(io.files);
   if (!file.open(name)) {
     complain(io, "cannot open " + quoted(name));
     return false;
@@ -97,6 +97,9 @@ bool reportWrite(WriteResult result, const std::string& name, const CommandIo& i
       return false;
     case WriteResult::WriteFailed:
       complain(io, "cannot write " + quoted(name) + "; an earlier file of that name is unchanged");
+      return false;
+    case WriteResult::NoMemory:
+      complain(io, "not enough memory to write " + quoted(name));
       return false;
   }
   return false;
@@ -194,7 +197,8 @@ int exportCsv(const Call& call, const CommandIo& io) {
   if (csvName == "-") {
     write(io.bytes);
   } else {
-    result = writeExportFile(csvName, FileMode::Binary, [&](FileWriter& file) { write(file); });
+    result = writeExportFile(io.files, csvName, FileMode::Binary,
+                             [&](FileWriter& file) { write(file); });
   }
   for (const std::string& bad : badFields) complain(io, bad);
   return reportWrite(result, csvName, io) ? kDone : kFailed;
@@ -232,7 +236,7 @@ int importCsv(const Call& call, const CommandIo& io) {
     complain(io, quoted(dataName) + " exists; use --force to replace it");
     return kFailed;
   }
-  WriteResult result = writeExportFile(dataName, FileMode::Binary, [&](FileWriter& file) {
+  WriteResult result = writeExportFile(io.files, dataName, FileMode::Binary, [&](FileWriter& file) {
     unsigned char bytes[kRecordSize];
     for (const Data& record : roster.records) {
       encodeData(record, bytes);

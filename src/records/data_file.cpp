@@ -17,12 +17,22 @@ bool DataFileReader::open(const std::string& name) {
   failed_ = atEnd_ = false;
   records_ = 0;
   if (name.empty() || name.find('\0') != std::string::npos) return false;
-  int64_t size = 0;
-  fd_ = openRegularFile(name, size);
-  if (fd_ < 0) return false;
-  records_ = size / static_cast<int64_t>(kRecordSize);
   if (!buffer_) buffer_.reset(new unsigned char[kBlock]);
+  FileHandle file = files_.openToRead(name);
+  if (file == kNoFile) return false;
+  std::optional<FileInfo> info = files_.stat(file);
+  if (!info || info->kind != FileKind::Regular) {
+    files_.close(file);
+    return false;
+  }
+  file_ = file;
+  records_ = static_cast<int64_t>(info->size / kRecordSize);
   return true;
+}
+
+void DataFileReader::close() {
+  if (file_ != kNoFile) files_.close(file_);
+  file_ = kNoFile;
 }
 
 bool DataFileReader::refill() {
@@ -31,7 +41,7 @@ bool DataFileReader::refill() {
   end_ -= pos_;
   pos_ = 0;
   while (end_ < kRecordSize && !atEnd_) {
-    long n = readSome(buffer_.get() + end_, kBlock - end_);
+    long n = files_.read(file_, buffer_.get() + end_, kBlock - end_);
     if (n < 0) {
       failed_ = true;
       return false;

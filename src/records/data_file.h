@@ -5,6 +5,7 @@
 #include <memory>
 #include <string>
 
+#include "records/file_system.h"
 #include "records/record.h"
 
 namespace mis {
@@ -13,7 +14,7 @@ class DataFileReader {
  public:
   enum class Status { Record, End, Error };
 
-  DataFileReader() = default;
+  explicit DataFileReader(FileSystem& files) : files_(files) {}
   ~DataFileReader();
   DataFileReader(const DataFileReader&) = delete;
   DataFileReader& operator=(const DataFileReader&) = delete;
@@ -35,13 +36,9 @@ class DataFileReader {
 
  private:
   bool refill();
-  // The system's part: a descriptor of `name` open for reading when it is a
-  // regular file, else -1, with the file's size; one read from the open file
-  // (the bytes read, 0 at its end, -1 on an error).
-  static int openRegularFile(const std::string& name, int64_t& size);
-  long readSome(unsigned char* buffer, size_t size);
 
-  int fd_ = -1;
+  FileSystem& files_;
+  FileHandle file_ = kNoFile;
   int64_t records_ = 0;
   // Left uninitialised: a page of it is first touched by the read that
   // fills it, and a small file touches only the pages it needs.

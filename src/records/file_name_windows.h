@@ -13,6 +13,9 @@ namespace mis {
 // text there.
 std::optional<std::wstring> typedFileName(const std::string& name);
 
+// The code page of those names (for names read back from a folder).
+unsigned fileNameCodePage();
+
 // The commands take their file names from the command line, which main reads
 // as UTF-16 and hands on as UTF-8, so that any name reaches the file: call
 // this before the first file is opened.

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "console/console.h"
+#include "records/file_system.h"
 #include "support/doubles.h"
 #include "support/process.h"
 
@@ -23,7 +24,7 @@ struct Outcome {
 
 Outcome run(std::vector<const char*> args) {
   StringOutput screen, out, bytes, err;
-  int status = runArguments(args, {screen, out, bytes, err});
+  int status = runArguments(args, {screen, out, bytes, err, systemFileSystem()});
   EXPECT_EQ(screen.text + bytes.text, "");
   return {status, out.text, err.text};
 }

@@ -31,7 +31,7 @@ Outcome run(const std::vector<std::string>& args, bool blocks = false) {
   std::vector<const char*> argv;
   for (const std::string& arg : args) argv.push_back(arg.c_str());
   StringOutput screen, out, bytes, err;
-  int status = runArguments(argv, {screen, out, bytes, err, blocks});
+  int status = runArguments(argv, {screen, out, bytes, err, systemFileSystem(), blocks});
   return {status, screen.text, out.text, bytes.text, err.text};
 }
 

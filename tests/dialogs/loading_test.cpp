@@ -1,6 +1,5 @@
 // The loading procedure on odd files, for both stores.
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <cstring>
@@ -8,6 +7,7 @@
 #include <random>
 
 #include "datagen.h"
+#include "support/fake_file_system.h"
 #include "support/files.h"
 #include "support/session.h"
 
@@ -96,18 +96,18 @@ TEST(Loading, NamesWithSpacesAndNonRegularFiles) {
 }
 
 TEST(Loading, AFileThatCannotBeReadIsAskedAgain) {
-  // /proc/self/mem opens as a regular file, and reading at its start fails
-  // (nothing is mapped there).
-  if (access("/proc/self/mem", R_OK) != 0) GTEST_SKIP() << "no /proc/self/mem";
-  TempDir dir;
-  datagen::writeDataFile(dir.file("one.dat"), {datagen::record(1, "A", "a", true, 1)});
+  FakeFileSystem files;
+  files.put("bad.dat", datagen::encode(datagen::randomRecords(3)));
+  files.put("one.dat", datagen::encode({datagen::record(1, "A", "a", true, 1)}));
   for (Structure structure : kBothStructures) {
-    Session s = runSession(answerFor(structure) + "\n/proc/self/mem\n" + dir.file("one.dat") +
-                           "\npw\npw\n4\n");
+    files.fail(FakeFileSystem::Op::Read);
+    Session s = runSession(answerFor(structure) + "\nbad.dat\none.dat\npw\npw\n4\n",
+                           heapNodeAllocator(), nullptr, files);
     EXPECT_EQ(s.status, 0);
     EXPECT_EQ(s.out, bannerText() + chosenText(structure) + kAskFile +
                          "\aERR: Cannot open the file, try again.\n" +
                          loadedText(line(1, "A", "a", true, 1), 1) + mainMenuText());
+    EXPECT_EQ(files.openFiles(), 0u);
   }
 }
 
@@ -165,28 +165,25 @@ TEST(Loading, AnyBytesLoadAsTheirRecordsAndExportBack) {
 }
 
 TEST(Loading, FileShrinksOrVanishesWhileRead) {
-#ifdef _WIN32
-  GTEST_SKIP() << "a file that is open cannot be removed or cut on Windows";
-#endif
-  TempDir dir;
   const size_t count = 100000;
-  const std::string path = dir.file("big.dat");
-  const std::string all = recordLines(datagen::encode(datagen::randomRecords(count)));
+  const std::string bytes = datagen::encode(datagen::randomRecords(count));
+  const std::string all = recordLines(bytes);
   struct Case {
     const char* what;
-    std::function<void()> action;
-    bool allRecords;
+    std::function<void(FakeFileSystem&)> action;
+    size_t records;  // 0: some, fewer than all
   };
   const Case cases[] = {
-      {"removed", [&] { ASSERT_EQ(unlink(path.c_str()), 0); }, true},
-      {"cut in a record", [&] { ASSERT_EQ(truncate(path.c_str(), 1000005), 0); }, false},
-      {"emptied", [&] { ASSERT_EQ(truncate(path.c_str(), 0), 0); }, false},
+      {"removed", [](FakeFileSystem& fs) { fs.erase("big.dat"); }, count},
+      {"cut in a record", [](FakeFileSystem& fs) { fs.cut("big.dat", 1000005); }, 1000005 / 28},
+      {"emptied", [](FakeFileSystem& fs) { fs.cut("big.dat", 0); }, 0},
   };
   for (const Case& c : cases) {
-    ASSERT_TRUE(datagen::writeRandomDataFile(path, count));
-    // By node 10 the file is open and being read.
-    TestNodes nodes = TestNodes::actingAt(10, c.action);
-    Session s = runSession("2\n" + path + "\npw\npw\n4\n", nodes);
+    FakeFileSystem files;
+    files.put("big.dat", bytes);
+    // After the first block has been read.
+    files.afterRead(1, [&] { c.action(files); });
+    Session s = runSession("2\nbig.dat\npw\npw\n4\n", heapNodeAllocator(), nullptr, files);
     EXPECT_EQ(s.status, 0) << c.what;
     // The records read are shown in order, the total counts them, and the
     // session goes on.
@@ -199,10 +196,10 @@ TEST(Loading, FileShrinksOrVanishesWhileRead) {
     EXPECT_EQ(s.out.substr(end), "\nReading complete!\nTotal: " + std::to_string(lines) + "\n" +
                                      kSetPassword + kInitialized + mainMenuText())
         << c.what;
-    if (c.allRecords) {
-      EXPECT_EQ(lines, count) << c.what;
+    if (c.records != 0) {
+      EXPECT_EQ(lines, c.records) << c.what;
     } else {
-      EXPECT_GE(lines, 9u) << c.what;
+      EXPECT_GT(lines, 0u) << c.what;
       EXPECT_LT(lines, count) << c.what;
     }
   }

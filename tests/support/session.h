@@ -7,6 +7,7 @@
 
 #include "dialogs/menus.h"
 #include "dialogs/program.h"
+#include "records/file_system.h"
 #include "support/doubles.h"
 
 namespace mis::test {
@@ -20,12 +21,13 @@ struct Session {
 };
 
 inline Session runSession(std::string input, NodeAllocator& nodes = heapNodeAllocator(),
-                          const TextCodec* codec = nullptr) {
+                          const TextCodec* codec = nullptr,
+                          FileSystem& files = systemFileSystem()) {
   StringInput in(std::move(input), 7);  // small reads: nothing may depend on them
   StringOutput out;
   NoTerminal terminal;
   Session s;
-  s.status = runProgram({in, out, terminal, nodes, codec});
+  s.status = runProgram({in, out, terminal, nodes, files, codec});
   s.out = std::move(out.text);
   s.pauses = terminal.pauses;
   s.echoOff = terminal.echoOff;
