@@ -2,31 +2,48 @@
 BUILD ?= build
 WINDOWS ?= build-windows
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
+# More CMake options for every build, e.g. MIS_CMAKE_ARGS=-DMIS_WERROR=ON (CI).
+MIS_CMAKE_ARGS ?=
+# Only the build's own lines, not make's "Entering directory" around them.
+MAKEFLAGS += --no-print-directory
 
-.PHONY: run test test-windows test-asan fuzz build clean
+configure = cmake -S . -B $(1) -DCMAKE_BUILD_TYPE=RelWithDebInfo $(MIS_CMAKE_ARGS) $(2) >/dev/null
+
+.PHONY: run test test-windows test-asan fuzz build clean package package-windows
+
+# The program alone: no GoogleTest, no tests. The build shows what it compiles
+# but not the "Built target" line of every target that was up to date. End of
+# input, the way a piped session ends, gives status 1, which is no make error
+# here.
+run:
+	@$(call configure,$(BUILD))
+	@bash -o pipefail -c 'cmake --build $(BUILD) -j $(JOBS) --target mis | sed "/Built target/d"'
+	@./$(BUILD)/mis; status=$$?; [ $$status -eq 1 ] || exit $$status
 
 build:
-	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+	@$(call configure,$(BUILD))
 	cmake --build $(BUILD) -j $(JOBS)
 
-run: build
-	./$(BUILD)/mis
-
-test: build
+# Finds, builds or installs what the tests need first (tools/test-needs.sh).
+test:
+	@$(call configure,$(BUILD))
+	@bash tools/test-needs.sh $(BUILD)
+	cmake --build $(BUILD) -j $(JOBS)
 	cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
 
 # Cross-builds mis.exe with mingw-w64, runs its tests under wine, and runs
 # this build's transcript tests against it.
 test-windows: build
-	cmake -S . -B $(WINDOWS) -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64.cmake \
-		-DMIS_GTEST_SOURCE=/usr/src/googletest -DMIS_HOST_TESTS=$(abspath $(BUILD))/mis_tests >/dev/null
+	@$(call configure,$(WINDOWS),-DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64.cmake \
+		-DMIS_GTEST_SOURCE=/usr/src/googletest -DMIS_HOST_TESTS=$(abspath $(BUILD))/mis_tests)
 	cmake --build $(WINDOWS) -j $(JOBS)
 	cd $(WINDOWS) && ctest --output-on-failure -j $(JOBS)
 
 # Every test again, built with AddressSanitizer and UndefinedBehaviorSanitizer
 # (leaks included); the first finding fails the run.
 test-asan:
-	cmake -S . -B build-asan -DMIS_SANITIZE=ON -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+	@$(call configure,build-asan,-DMIS_SANITIZE=ON)
+	@bash tools/test-needs.sh build-asan
 	cmake --build build-asan -j $(JOBS)
 	cd build-asan && ctest --output-on-failure -j $(JOBS)
 
@@ -34,6 +51,14 @@ test-asan:
 FUZZ_SECONDS ?= 60
 fuzz:
 	bash fuzz/run.sh $(FUZZ_SECONDS)
+
+# The release packages: build/mis_VERSION_ARCH.deb (under umask 022, of which
+# CPack takes the modes of the .deb's members), and, after the Windows build
+# and its tests, build-windows/mis-VERSION-win64.zip.
+package: build
+	cd $(BUILD) && umask 022 && cpack -G DEB
+package-windows: test-windows
+	cd $(WINDOWS) && cpack -G ZIP
 
 clean:
 	rm -rf $(BUILD) $(WINDOWS)

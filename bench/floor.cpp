@@ -1,21 +1,30 @@
-// floor: the least work any loader that lists its records can do, the
-// yardstick the benchmark holds mis against. It reads the whole data file in
-// one go into one array of records, formats every record line as mis prints
-// it into one buffer and writes that buffer in large blocks.
+// floor: the least work any loader that keeps its records in memory and lists
+// them can do, the yardstick the benchmark holds mis against. It reads the
+// whole data file with one read into one array of records on 2 MiB pages,
+// formats every record line as mis prints it straight into an output buffer,
+// also on a 2 MiB page, and writes that buffer each time it fills.
 //
-//   floor FILE    lists the records of FILE on standard output
+//   floor FILE           lists the records of FILE on standard output
+//   floor --plain FILE   the same on ordinary 4 KiB pages: the records in one
+//                        `new` array, every line into one buffer as large as
+//                        the whole listing, written in 1 MiB blocks
+//
+// A fresh 4 KiB page costs a page fault at its first touch, and on a virtual
+// machine that fault costs more than the formatting of the records on it; a
+// 2 MiB page costs one fault for 512 of them. The plain version is kept to
+// show how much of its time went there.
 #include <fcntl.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <algorithm>
 #include <bit>
 #include <charconv>
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
-#include <memory>
 #include <span>
 
 namespace {
@@ -32,73 +41,132 @@ struct Record {
 static_assert(sizeof(Record) == 28 && offsetof(Record, score) == 26);
 static_assert(std::endian::native == std::endian::little);
 
+// The longest record line is 11 + 1 + 11 + 1 + 10 + 1 + 3 + 6 + 1 = 45 bytes;
+// the fields are copied whole, so a line may write a few bytes past its end.
 constexpr size_t kLineMax = 64;
-constexpr size_t kWriteBlock = 1 << 20;
+constexpr size_t kHugePage = size_t{2} << 20;
 
-// Left uninitialised: the floor touches no byte it does not need.
-template <class T>
-std::unique_ptr<T[]> uninitialised(size_t n) {
-  return std::unique_ptr<T[]>(new T[n]);
+[[noreturn]] void die(const char* what) {
+  std::perror(what);
+  std::exit(1);
 }
 
-bool readAll(int fd, char* bytes, size_t size) {
+// `bytes` of zero-filled memory on 2 MiB pages where the system gives them.
+char* hugePages(size_t bytes) {
+  bytes = (bytes + kHugePage - 1) & ~(kHugePage - 1);
+  // Map one huge page more, then cut the mapping down to an aligned start.
+  void* map =
+      mmap(nullptr, bytes + kHugePage, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+  if (map == MAP_FAILED) die("mmap");
+  auto start = reinterpret_cast<uintptr_t>(map);
+  uintptr_t aligned = (start + kHugePage - 1) & ~(kHugePage - 1);
+  if (aligned > start) munmap(map, aligned - start);
+  munmap(reinterpret_cast<char*>(aligned) + bytes, start + kHugePage - aligned);
+  madvise(reinterpret_cast<char*>(aligned), bytes, MADV_HUGEPAGE);
+  return reinterpret_cast<char*>(aligned);
+}
+
+void readAll(int fd, char* bytes, size_t size) {
   while (size > 0) {
     ssize_t n = read(fd, bytes, size);
-    if (n <= 0) return false;
+    if (n <= 0) die("read");
     bytes += n;
     size -= static_cast<size_t>(n);
   }
-  return true;
 }
 
-char* putText(char* p, const char* field, size_t width) {
-  size_t n = strnlen(field, width);
-  std::memcpy(p, field, n);
-  p[n] = '\t';
-  return p + n + 1;
-}
-
-bool writeAll(const char* data, size_t size) {
+void writeAll(const char* data, size_t size, size_t block) {
   while (size > 0) {
-    ssize_t n = write(STDOUT_FILENO, data, std::min(size, kWriteBlock));
-    if (n <= 0) return false;
+    ssize_t n = write(STDOUT_FILENO, data, size < block ? size : block);
+    if (n <= 0) die("write");
     data += n;
     size -= static_cast<size_t>(n);
   }
-  return true;
+}
+
+// The length of a text field of 9 to 16 bytes (up to its zero byte, or its
+// width) from two word reads: of the bits the expression sets, the lowest
+// marks the first zero byte.
+size_t firstZero(const char* p) {
+  uint64_t w;
+  std::memcpy(&w, p, sizeof w);
+  uint64_t zeros = (w - 0x0101010101010101) & ~w & 0x8080808080808080;
+  return zeros != 0 ? static_cast<size_t>(std::countr_zero(zeros)) / 8 : 8;
+}
+template <size_t N>
+size_t textLength(const char (&field)[N]) {
+  size_t n = firstZero(field);
+  return n < 8 ? n : N - 8 + firstZero(field + (N - 8));
+}
+
+// One record line at `p`; returns its end.
+inline char* formatLine(char* p, const Record& r) {
+  p = std::to_chars(p, p + 11, r.serial).ptr;
+  *p++ = '\t';
+  // Whole fields in fixed-size copies, then the cursor moves past the text.
+  std::memcpy(p, r.number, sizeof r.number);
+  p += textLength(r.number);
+  *p++ = '\t';
+  std::memcpy(p, r.name, sizeof r.name);
+  p += textLength(r.name);
+  *p++ = '\t';
+  std::memcpy(p, r.gender ? "\xC4\xD0\t" : "\xC5\xAE\t", 3);
+  p = std::to_chars(p + 3, p + 9, r.score).ptr;
+  *p++ = '\n';
+  return p;
+}
+
+// The records of `fd` (`size` bytes), on 2 MiB pages.
+void listHuge(int fd, size_t size) {
+  size_t count = size / sizeof(Record);
+  auto* records = reinterpret_cast<Record*>(hugePages(count * sizeof(Record)));
+  readAll(fd, reinterpret_cast<char*>(records), count * sizeof(Record));
+  // One 2 MiB page of output, written whenever fewer than a line's bytes are
+  // left: it stays in the cache and faults once.
+  char* out = hugePages(kHugePage);
+  char* full = out + kHugePage - kLineMax;
+  char* p = out;
+  for (const Record& r : std::span(records, count)) {
+    p = formatLine(p, r);
+    if (p > full) {
+      writeAll(out, static_cast<size_t>(p - out), kHugePage);
+      p = out;
+    }
+  }
+  writeAll(out, static_cast<size_t>(p - out), kHugePage);
+}
+
+// The same on 4 KiB pages, the whole listing in one buffer.
+void listPlain(int fd, size_t size) {
+  size_t count = size / sizeof(Record);
+  // Left uninitialised: nothing is touched before it is needed.
+  auto* records = static_cast<Record*>(std::malloc(count * sizeof(Record) + 1));
+  auto* out = static_cast<char*>(std::malloc(count * kLineMax + kLineMax));
+  if (records == nullptr || out == nullptr) die("malloc");
+  readAll(fd, reinterpret_cast<char*>(records), count * sizeof(Record));
+  char* p = out;
+  for (const Record& r : std::span(records, count)) p = formatLine(p, r);
+  writeAll(out, static_cast<size_t>(p - out), size_t{1} << 20);
+  std::free(out);
+  std::free(records);
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc != 2) {
-    std::fprintf(stderr, "usage: floor FILE\n");
+  bool plain = argc == 3 && std::strcmp(argv[1], "--plain") == 0;
+  if (argc != 2 && !plain) {
+    std::fprintf(stderr, "usage: floor [--plain] FILE\n");
     return 2;
   }
-  int fd = open(argv[1], O_RDONLY);
+  const char* name = argv[argc - 1];
+  int fd = open(name, O_RDONLY);
   struct stat st;
-  if (fd < 0 || fstat(fd, &st) != 0) {
-    std::perror(argv[1]);
-    return 1;
+  if (fd < 0 || fstat(fd, &st) != 0) die(name);
+  if (plain) {
+    listPlain(fd, static_cast<size_t>(st.st_size));
+  } else {
+    listHuge(fd, static_cast<size_t>(st.st_size));
   }
-  size_t count = static_cast<size_t>(st.st_size) / sizeof(Record);
-  auto records = uninitialised<Record>(count);
-  if (!readAll(fd, reinterpret_cast<char*>(records.get()), count * sizeof(Record))) {
-    std::perror(argv[1]);
-    return 1;
-  }
-  close(fd);
-
-  auto out = uninitialised<char>(count * kLineMax);
-  char* p = out.get();
-  for (const Record& r : std::span(records.get(), count)) {
-    p = std::to_chars(p, p + 12, r.serial).ptr;
-    *p++ = '\t';
-    p = putText(p, r.number, sizeof r.number);
-    p = putText(p, r.name, sizeof r.name);
-    std::memcpy(p, r.gender ? "\xC4\xD0\t" : "\xC5\xAE\t", 3);
-    p = std::to_chars(p + 3, p + 9, r.score).ptr;
-    *p++ = '\n';
-  }
-  return writeAll(out.get(), static_cast<size_t>(p - out.get())) ? 0 : 1;
+  return 0;
 }

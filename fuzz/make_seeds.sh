@@ -7,8 +7,9 @@ out=fuzz/corpus
 mkdir -p "$out"
 class=examples/class.dat
 
-seed() {  # NAME FILE TYPED [FAILING-NODE]
-  { [ -z "${4:-}" ] || printf '!%s\n' "$4"; cat "$2"; printf '@@\n'; printf '%b' "$3"; } >"$out/$1"
+seed() {  # NAME FILE TYPED [FAILING-NODE [FAILING-FILE-OPERATION]]
+  { [ -z "${4:-}" ] || printf '!%s\n' "$4"; [ -z "${5:-}" ] || printf '#%s\n' "$5"
+    cat "$2"; printf '@@\n'; printf '%b' "$3"; } >"$out/$1"
 }
 
 # The sequential list: every menu, every query, every edit, the export, a
@@ -27,6 +28,11 @@ seed long-number "$class" "2\\nd\\npw\\npw\\n2\\npw\\n1\\n0\\n$long\\nS1\\nn\\n1
 seed no-head-node "$class" '2\n1\nd\npw\npw\n4\n' 1
 seed no-node-loading "$class" '2\nd\npw\npw\n1\n3\n5\n4\n' 3
 seed no-node-insert "$class" '2\nd\npw\npw\n2\npw\n1\n0\n1\n0\nS1 a\n1\n50\n4\n1\n3\n5\n4\n' 14
+# Files that fail: the data file's first read, then the write and the
+# rename of exports over an earlier export.
+seed failed-read "$class" '2\nd\nd\npw\npw\n4\n' '' 3
+seed failed-write "$class" '1\nd\npw\npw\n1\n4\no\n4\no\n5\n4\n' '' 20
+seed failed-rename "$class" '2\nd\npw\npw\n1\n4\no\n4\no\n5\n4\n' '' 23
 # Wrong answers everywhere: choice, file name, passwords, menus, positions,
 # gender and score, the delete confirmation, reversed and empty ranges.
 seed wrong-answers "$class" '0\n3 1\nx\n1\n\nnone\n.\nd\na\nb\npw\npw\n9\n1\n0\n6\n2\n80\n70\n2\n101\n200\n1\nzzz\n5\n2\nbad\n2\npw\n1\n-1\n1 99\n2\n0\n2\n1\n7\nx\n0\n3\n0\n3\n1\nS12345678901\nS1\nNAME4567890\nN\n2\nx\n1\n-1\n101\nx\n100\n4\n3\nbad\n3\npw\n0\n1\na\nb\na\na\n3\n4\n'

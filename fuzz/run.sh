@@ -9,7 +9,7 @@ cd "$(dirname "$0")/.."
 seconds=${1:-60}
 shift || true
 
-CXX=${CXX:-clang++} cmake -S . -B build-fuzz -DMIS_FUZZ=ON -DBUILD_TESTING=OFF \
+CXX=${CXX:-clang++} cmake -S . -B build-fuzz -DMIS_FUZZ=ON -DBUILD_TESTING=OFF ${MIS_CMAKE_ARGS:-} \
   -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
 cmake --build build-fuzz -j 2 --target session_fuzz >/dev/null
 mkdir -p build-fuzz/corpus build-fuzz/findings

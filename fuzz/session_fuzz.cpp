@@ -2,55 +2,30 @@
 //
 // The input is the data file's bytes, the separator "@@\n", then the bytes
 // typed on standard input (without a separator everything is typed and the
-// data file is empty). The data file is named "d" in a private folder that is
-// the working directory, so typing "d" loads it; exports land in that folder
-// too. Typed input holding a '/' is skipped, so no name can leave the folder.
-// An input that starts with "!N\n" (N decimal) makes the N-th node
-// allocation of the linked store fail, as when memory runs out for a moment.
-// Whatever is typed, the session must end by itself when its input ends.
-#include <dirent.h>
-#include <fcntl.h>
-#include <unistd.h>
-
+// data file is empty). The files live in memory: the data file is named "d",
+// so typing "d" loads it, and exports land beside it. Two optional lines may
+// come first: "!N\n" (N decimal) makes the N-th node allocation of the linked
+// store fail, as when memory runs out for a moment, and then "#N\n" makes the
+// N-th operation on the files fail (an open, a read, a write, a rename...).
+// Whatever is typed, the session must end by itself when its input ends, with
+// every file closed and no temporary file left (unless removing it failed).
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
 #include <string>
 #include <string_view>
 
-#include "console/console.h"
-#include "console/terminal.h"
 #include "dialogs/program.h"
-#include "stores/linked_store.h"
+#include "support/doubles.h"
+#include "support/fake_file_system.h"
 
 namespace {
 
 constexpr std::string_view kSeparator = "@@\n";
 
-// The private folder and the folder libFuzzer was started in (its corpus and
-// artifact paths may be relative to it).
-int privateFolder = -1;
-int startFolder = -1;
-
-// The heap, except that allocation number `failing` (from 1) fails.
-class OneFailingNode : public mis::NodeAllocator {
- public:
-  explicit OneFailingNode(long failing) : failing_(failing) {}
-  mis::Student* allocate() override {
-    if (++count_ == failing_) return nullptr;
-    return mis::heapNodeAllocator().allocate();
-  }
-  void release(mis::Student* node) override { mis::heapNodeAllocator().release(node); }
-
- private:
-  long failing_;
-  long count_ = 0;
-};
-
-// Takes "!N\n" off the front of `input`: N, or 0 when there is none.
-long takeFailingNode(std::string_view& input) {
-  if (input.empty() || input[0] != '!') return 0;
+// Takes "<mark>N\n" off the front of `input`: N, or 0 when there is none.
+long takeNumberLine(std::string_view& input, char mark) {
+  if (input.empty() || input[0] != mark) return 0;
   size_t end = input.find('\n');
   if (end == std::string_view::npos || end > 8) return 0;
   long n = 0;
@@ -67,72 +42,38 @@ long takeFailingNode(std::string_view& input) {
   std::abort();
 }
 
-// Every file a session left behind goes, so each input runs from the same start.
-void clearFolder() {
-  DIR* dir = opendir(".");
-  if (dir == nullptr) std::abort();
-  while (dirent* entry = readdir(dir)) {
-    if (std::strcmp(entry->d_name, ".") != 0 && std::strcmp(entry->d_name, "..") != 0) {
-      unlink(entry->d_name);
-    }
-  }
-  closedir(dir);
-}
-
-void writeDataFile(std::string_view bytes) {
-  int fd = open("d", O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
-  if (fd < 0) std::abort();
-  while (!bytes.empty()) {
-    ssize_t n = write(fd, bytes.data(), bytes.size());
-    if (n <= 0) std::abort();
-    bytes.remove_prefix(static_cast<size_t>(n));
-  }
-  close(fd);
-}
-
 }  // namespace
-
-extern "C" int LLVMFuzzerInitialize(int*, char***) {
-  // A tmpfs folder when there is one: exports sync their files.
-  const char* base = access("/dev/shm", W_OK) == 0 ? "/dev/shm" : "/tmp";
-  std::string folder = std::string(base) + "/mis-fuzz-XXXXXX";
-  if (mkdtemp(folder.data()) == nullptr) std::abort();
-  privateFolder = open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  startFolder = open(".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (privateFolder < 0 || startFolder < 0) std::abort();
-  static std::string removeAtExit = folder;
-  std::atexit([] {
-    if (fchdir(privateFolder) == 0) clearFolder();
-    if (fchdir(startFolder) == 0) rmdir(removeAtExit.c_str());
-  });
-  return 0;
-}
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   std::string_view input(reinterpret_cast<const char*>(data), size);
-  OneFailingNode nodes(takeFailingNode(input));
+  mis::test::TestNodes nodes = mis::test::TestNodes::failingOnly(takeNumberLine(input, '!'));
+  long failingCall = takeNumberLine(input, '#');
   std::string_view file;
   std::string_view typed = input;
   if (size_t at = input.find(kSeparator); at != std::string_view::npos) {
     file = input.substr(0, at);
     typed = input.substr(at + kSeparator.size());
   }
-  if (typed.find('/') != std::string_view::npos) return -1;
 
-  if (fchdir(privateFolder) != 0) std::abort();
-  clearFolder();
-  writeDataFile(file);
-  mis::StringInput in{std::string(typed), 13};
-  mis::StringOutput out;
-  mis::NoTerminal terminal;
-  int status = mis::runProgram({in, out, terminal, nodes});
+  mis::test::FakeFileSystem files;
+  files.put("d", std::string(file));
+  files.failCall(failingCall);
+  mis::test::StringInput in{std::string(typed), 13};
+  mis::test::StringOutput out;
+  mis::test::NoTerminal terminal;
+  int status = mis::runProgram({in, out, terminal, nodes, files});
   if (status != 0 && status != 1) fail("the session ended with an unknown status");
   // Status 1 only when every typed byte was read: input ran out.
   if (status == 1 && in.consumed() != typed.size()) fail("status 1 before the input ended");
+  if (files.openFiles() != 0) fail("a file was left open");
+  bool removeFailed = false;
+  for (mis::test::FakeFileSystem::Op op : files.faults) {
+    removeFailed = removeFailed || op == mis::test::FakeFileSystem::Op::Remove;
+  }
+  if (files.temporaries() != 0 && !removeFailed) fail("a temporary file was left behind");
   if (std::getenv("MIS_FUZZ_SHOW") != nullptr) {
     std::fwrite(out.text.data(), 1, out.text.size(), stderr);
     std::fprintf(stderr, "\n[status %d]\n", status);
   }
-  if (fchdir(startFolder) != 0) std::abort();
   return 0;
 }

@@ -5,18 +5,31 @@
 #include <clocale>
 #include <csignal>
 #include <new>
+#include <string_view>
 
 #include "console/codepage.h"
 #include "console/console.h"
 #include "console/terminal_posix.h"
 #include "dialogs/arguments.h"
 #include "dialogs/program.h"
-#include "stores/linked_store.h"
+#include "records/file_system.h"
+#include "stores/node_pool.h"
 
 int main(int argc, char** argv) {
+  // A write past a file-size limit fails with an error (an export says so)
+  // instead of killing the program.
+  std::signal(SIGXFSZ, SIG_IGN);
   if (argc > 1) {
+    // list and stats show record text as the dialog does, in the locale's set.
+    std::setlocale(LC_CTYPE, "");
     mis::FdOutput out(STDOUT_FILENO), err(STDERR_FILENO);
-    return mis::runArguments({argv + 1, static_cast<size_t>(argc - 1)}, out, err);
+    const char* codeset = nl_langinfo(CODESET);
+    mis::ConsoleCodepage codepage = mis::openConsoleCodepage(out, codeset);
+    mis::OutputSink& screen =
+        codepage.output ? static_cast<mis::OutputSink&>(*codepage.output) : out;
+    bool blocks = codepage.output && std::string_view(codeset) == "UTF-8";
+    return mis::runArguments({argv + 1, static_cast<size_t>(argc - 1)},
+                             {screen, out, out, err, mis::systemFileSystem(), blocks});
   }
   mis::FdOutput err(STDERR_FILENO);
   if (!mis::enoughMemoryToStart()) {
@@ -36,8 +49,10 @@ int main(int argc, char** argv) {
     mis::OutputSink& out =
         codepage.output ? static_cast<mis::OutputSink&>(*codepage.output) : terminalOut;
     mis::PosixTerminal terminal(STDIN_FILENO);
+    mis::NodePool nodes;
     // The session itself reports memory that runs out (runProgram).
-    return mis::runProgram({in, out, terminal, mis::heapNodeAllocator(), codepage.codec.get()});
+    return mis::runProgram(
+        {in, out, terminal, nodes, mis::systemFileSystem(), codepage.codec.get()});
   } catch (const std::bad_alloc&) {
     err.write(mis::kNoMemoryToStart);
     return 1;

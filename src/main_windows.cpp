@@ -7,6 +7,8 @@
 
 #include <new>
 #include <optional>
+#include <string>
+#include <vector>
 
 #include "console/codepage.h"
 #include "console/console.h"
@@ -15,16 +17,50 @@
 #include "console/text_mode.h"
 #include "dialogs/arguments.h"
 #include "dialogs/program.h"
+#include "records/file_name_windows.h"
+#include "records/file_system.h"
 #include "stores/linked_store.h"
+#include "stores/node_pool.h"
 
-int main(int argc, char** argv) {
-  if (argc > 1) {
-    _setmode(1, _O_BINARY);
-    _setmode(2, _O_BINARY);
-    mis::FdOutput bytesOut(1), bytesErr(2);
-    mis::TextModeOutput out(bytesOut), err(bytesErr);
-    return mis::runArguments({argv + 1, static_cast<size_t>(argc - 1)}, out, err);
-  }
+namespace {
+
+// The commands: text lines end in CR LF, a CSV export's bytes pass as they
+// are; on a console, record text is shown in its code page as in the dialog,
+// and UTF-8 text (file names from the command line) too. The arguments come
+// as UTF-16 and go on as UTF-8, so that a file name in any script reaches
+// its file.
+int runCommandLine(int argc, wchar_t** argv) {
+  std::vector<std::string> utf8;
+  for (int i = 1; i < argc; ++i)
+    utf8.push_back(mis::fromWide(CP_UTF8, argv[i], false).value_or(""));
+  std::vector<const char*> args;
+  for (const std::string& arg : utf8) args.push_back(arg.c_str());
+  mis::takeFileNamesAsUtf8();
+  _setmode(1, _O_BINARY);
+  _setmode(2, _O_BINARY);
+  mis::FdOutput bytesOut(1), bytesErr(2);
+  mis::TextModeOutput lines(bytesOut), errLines(bytesErr);
+  DWORD mode;
+  bool outConsole = GetConsoleMode(GetStdHandle(STD_OUTPUT_HANDLE), &mode);
+  bool errConsole = GetConsoleMode(GetStdHandle(STD_ERROR_HANDLE), &mode);
+  unsigned codePage = GetConsoleOutputCP();
+  std::optional<mis::GbkOutput> screen;
+  std::optional<mis::Utf8ConsoleOutput> text, err;
+  if (outConsole && codePage != mis::kGbkCodePage) screen.emplace(lines, codePage);
+  if (outConsole && codePage != CP_UTF8) text.emplace(lines, codePage);
+  if (errConsole && codePage != CP_UTF8) err.emplace(errLines, codePage);
+  auto sink = [](auto& converted, mis::OutputSink& plain) -> mis::OutputSink& {
+    return converted ? static_cast<mis::OutputSink&>(*converted) : plain;
+  };
+  return mis::runArguments(args,
+                           {sink(screen, lines), sink(text, lines), bytesOut, sink(err, errLines),
+                            mis::systemFileSystem(), screen && codePage == CP_UTF8});
+}
+
+}  // namespace
+
+int wmain(int argc, wchar_t** argv) {
+  if (argc > 1) return runCommandLine(argc, argv);
   // The line ends are translated by TextModeInput and TextModeOutput, the
   // same way for a console, a pipe and a file.
   _setmode(0, _O_BINARY);
@@ -59,8 +95,9 @@ int main(int argc, char** argv) {
     }
     mis::OutputSink& out = converted ? static_cast<mis::OutputSink&>(*converted) : lines;
 
+    mis::NodePool nodes;
     return mis::runProgram(
-        {in, out, terminal, mis::heapNodeAllocator(), codec ? &*codec : nullptr});
+        {in, out, terminal, nodes, mis::systemFileSystem(), codec ? &*codec : nullptr});
   } catch (const std::bad_alloc&) {
     err.write(mis::kNoMemoryToStart);
     return 1;

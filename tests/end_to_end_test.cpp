@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include "support/fixture.h"
+#include "support/process.h"
 
 namespace mis::test {
 namespace {
@@ -64,7 +65,7 @@ TEST(EndToEnd, BothStoresFromLoadingToExitEndClean) {
   EXPECT_EQ(r.exitCode, 0);
   EXPECT_EQ(r.err, "");
   const std::string exported = line(1, "S4", "Xu", false, 60) + line(2, "S002", "Wu", false, 93);
-  EXPECT_EQ(readFile(dir.file("seq.txt")), programUnderTest().crlf ? withCrlf(exported) : exported);
+  EXPECT_EQ(readFile(dir.file("seq.txt")), programUnderTest().crlf ? withCrLf(exported) : exported);
   EXPECT_EQ(
       readFile(dir.file("linked.dat")),
       datagen::encode({record(1, "S4", "Xu", false, 60), record(2, "S002", "Wu", false, 93)}));
@@ -136,6 +137,84 @@ TEST(EndToEnd, DataFilesPassBetweenBuilds) {
   EXPECT_EQ(copy(runMis, "class.dat", "tested.dat"), sample);
   EXPECT_EQ(copy(runNativeMis, "tested.dat", "native.dat"), sample);
   EXPECT_EQ(copy(runMis, "native.dat", "again.dat"), sample);
+}
+
+// The README's way from a spreadsheet to the dialog and back, through the
+// real program: file names in any script (UTF-16 on Windows), the screen's
+// conversion in a UTF-8 locale, and CSV bytes that no text mode touches.
+TEST(EndToEnd, FromACsvRosterToTheDialogAndBack) {
+  TempDir dir;
+  const std::string roster = "\xE7\x8F\xAD\xE7\xBA\xA7";  // 班级
+  const std::string csv =
+      "serial,number,name,gender,score\r\n"
+      "1,2023001,\xE5\xBC\xA0\xE4\xBC\x9F,\xE7\x94\xB7,92\r\n"  // 张伟, 男
+      "2,2023002,\"Tom, Jr\",\xE7\x94\xB7,75\r\n"
+      "3,2023003,Ann,\xE5\xA5\xB3,58\r\n";
+  writeFile(dir.file(roster + ".csv"), "\xEF\xBB\xBF" + csv);
+  const std::vector<Data> records = {record(1, "2023001", "\xD5\xC5\xCE\xB0", true, 92),
+                                     record(2, "2023002", "Tom, Jr", true, 75),
+                                     record(3, "2023003", "Ann", false, 58)};
+  auto mis = [&](std::vector<std::string> args, std::string locale = "C.UTF-8") {
+    ProcessOptions options;
+    options.cwd = dir.path();
+    options.args = std::move(args);
+    options.env = {"LC_ALL=" + locale};
+    ProcessResult r = runMis("", options);
+    r.err = withoutCrLf(r.err);
+    return r;
+  };
+
+  ProcessResult r = mis({"import", roster + ".csv", roster + ".dat"});
+  EXPECT_EQ(r.exitCode, 0) << r.err;
+  EXPECT_EQ(r.out, "3 records written to " + roster + ".dat\n");
+  EXPECT_EQ(r.err, "");
+  EXPECT_EQ(readFile(dir.file(roster + ".dat")), datagen::encode(records));
+  r = mis({"import", roster + ".csv", roster + ".dat"});
+  EXPECT_EQ(r.exitCode, 1);
+  EXPECT_EQ(r.err, "mis: '" + roster + ".dat' exists; use --force to replace it\n");
+
+  // The dialog loads what import wrote.
+  EXPECT_EQ(mis({"import", "--force", roster + ".csv", "class.dat"}).exitCode, 0);
+  ProcessOptions dialog;
+  dialog.cwd = dir.path();
+  r = runMis("1\nclass.dat\npw\npw\n4\n", dialog);
+  EXPECT_EQ(r.exitCode, 0);
+  std::string lines = line(1, "2023001", "\xD5\xC5\xCE\xB0", true, 92) +
+                      line(2, "2023002", "Tom, Jr", true, 75) +
+                      line(3, "2023003", "Ann", false, 58);
+  EXPECT_NE(r.out.find(lines + "\nReading complete!\nTotal: 3\n"), std::string::npos) << r.out;
+
+  // list and stats show GBK text as the dialog does: converted for a UTF-8
+  // terminal, bytes unchanged where nothing converts (the C locale, a pipe
+  // on Windows).
+  bool converts = !programUnderTest().launched();
+  r = mis({"list", roster + ".dat"});
+  EXPECT_EQ(r.exitCode, 0);
+  EXPECT_EQ(r.out, (converts ? "1\t2023001\t\xE5\xBC\xA0\xE4\xBC\x9F\t\xE7\x94\xB7\t92\n"
+                               "2\t2023002\tTom, Jr\t\xE7\x94\xB7\t75\n"
+                               "3\t2023003\tAnn\t\xE5\xA5\xB3\t58\n"
+                             : lines) +
+                       "Total: 3\n");
+  EXPECT_EQ(mis({"list", "class.dat"}, "C").out, lines + "Total: 3\n");
+  r = mis({"stats", roster + ".dat"});
+  EXPECT_EQ(r.exitCode, 0);
+  EXPECT_NE(r.out.find(converts ? " 91 to 100: 1 \xE2\x96\x88\xE2\x96\x88" : " 91 to 100: 1 ##"),
+            std::string::npos)
+      << r.out;
+  EXPECT_NE(mis({"stats", "class.dat"}, "C").out.find(" 51 to  60: 1 ##"), std::string::npos);
+
+  // Back to a spreadsheet, on standard output and to a file: CR LF as
+  // written, whatever the system's line end.
+  r = mis({"export", roster + ".dat", "-"});
+  EXPECT_EQ(r.exitCode, 0);
+  EXPECT_EQ(withoutCrLf(r.out), withoutCrLf(csv));
+  if (!programUnderTest().crlf) {
+    EXPECT_EQ(r.out, csv);
+  }
+  r = mis({"export", roster + ".dat", roster + "2.csv"});
+  EXPECT_EQ(r.exitCode, 0);
+  EXPECT_EQ(r.out + r.err, "");
+  EXPECT_EQ(readFile(dir.file(roster + "2.csv")), csv);
 }
 
 }  // namespace

@@ -49,13 +49,6 @@ void wipe(std::string& secret) {
   secret.clear();
 }
 
-long StringInput::read(char* buffer, size_t size) {
-  size_t n = std::min({size, chunk_, data_.size() - pos_});
-  std::memcpy(buffer, data_.data() + pos_, n);
-  pos_ += n;
-  return static_cast<long>(n);
-}
-
 Console::Console(InputSource& in, OutputSink& out, Terminal& terminal)
     : in_(in),
       terminal_(terminal),

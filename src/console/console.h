@@ -63,28 +63,6 @@ class FdOutput : public OutputSink {
   int fd_;
 };
 
-// Input from a string; `chunk` limits each read to show that nothing depends
-// on how the bytes arrive.
-class StringInput : public InputSource {
- public:
-  explicit StringInput(std::string data, size_t chunk = 1 << 16)
-      : data_(std::move(data)), chunk_(chunk) {}
-  long read(char* buffer, size_t size) override;
-  // The bytes the console has not taken yet (it reads ahead in blocks).
-  size_t consumed() const { return pos_; }
-
- private:
-  std::string data_;
-  size_t chunk_;
-  size_t pos_ = 0;
-};
-
-class StringOutput : public OutputSink {
- public:
-  void write(std::string_view bytes) override { text.append(bytes); }
-  std::string text;
-};
-
 // An answer a reading primitive keeps, or why there is none. An answer too
 // long for memory is read to its end and dropped, so the question can be
 // asked again as after a wrong answer.

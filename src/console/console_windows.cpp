@@ -40,6 +40,11 @@ std::optional<std::string> fromWide(unsigned cp, std::wstring_view wide, bool st
   return bytes;
 }
 
+void Utf8ConsoleOutput::write(std::string_view bytes) {
+  std::optional<std::wstring> wide = toWide(CP_UTF8, bytes, false);
+  if (wide) out_.write(fromWide(codePage_, *wide, false).value_or(std::string()));
+}
+
 long FdInput::read(char* buffer, size_t size) { return _read(fd_, buffer, ioSize(size)); }
 
 void FdOutput::write(std::string_view bytes) {

@@ -34,4 +34,17 @@ class ConsoleLineInput : public InputSource {
 std::optional<std::wstring> toWide(unsigned cp, std::string_view bytes, bool strict);
 std::optional<std::string> fromWide(unsigned cp, std::wstring_view wide, bool strict);
 
+// Text in UTF-8 (messages and help that name files given on the command
+// line) shown on a console of code page `codePage`; each write is converted
+// whole.
+class Utf8ConsoleOutput : public OutputSink {
+ public:
+  Utf8ConsoleOutput(OutputSink& out, unsigned codePage) : out_(out), codePage_(codePage) {}
+  void write(std::string_view bytes) override;
+
+ private:
+  OutputSink& out_;
+  unsigned codePage_;
+};
+
 }  // namespace mis

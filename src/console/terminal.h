@@ -39,22 +39,4 @@ class EchoOff {
   Terminal& terminal_;
 };
 
-// No keyboard at all: pauses go on at once. What a script gets; tests count
-// the calls.
-class NoTerminal : public Terminal {
- public:
-  bool waitKey(const std::function<void()>& ready) override {
-    ready();
-    ++pauses;
-    return true;
-  }
-  void setEcho(bool on, const std::function<void()>& ready) override {
-    on ? ++echoOn : ++echoOff;
-    ready();
-  }
-  int pauses = 0;
-  int echoOn = 0;
-  int echoOff = 0;
-};
-
 }  // namespace mis

@@ -4,37 +4,56 @@
 #include <string_view>
 
 #include "console/console.h"
+#include "dialogs/build_commit.h"
+#include "dialogs/commands.h"
 
 namespace mis {
 
 namespace {
 
-constexpr std::string_view kUsage =
-    "Usage: mis [--help | --version]\n"
-    "Keeps a list of student records in a console dialog.\n"
-    "\n"
-    "Started without arguments, mis asks for everything on standard input: the\n"
-    "list structure, the data file to load and a password. It can be driven\n"
-    "from a script through a pipe.\n"
-    "\n"
-    "  -h, --help     show this text and exit\n"
-    "      --version  show the name and version and exit\n"
-    "\n"
-    "Exit status: 0 after \"4-Exit\", 1 when the input ends, 2 for a bad argument.\n"
-    "The manual page mis(1) describes the menus and the data file.\n";
+std::string usage() {
+  return "Usage: mis\n"
+         "       mis COMMAND ARGUMENTS...\n"
+         "       mis --help | --version\n"
+         "Keeps a list of student records in a console dialog.\n"
+         "\n"
+         "Started without arguments, mis asks for everything on standard input: the\n"
+         "list structure, the data file to load and a password. It can be driven\n"
+         "from a script through a pipe.\n"
+         "\n"
+         "Commands, for scripts and spreadsheets:\n" +
+         commandSummary() +
+         "\n"
+         "  -h, --help     show this text and exit\n"
+         "      --version  show the name and version and exit\n"
+         "\n"
+         "Exit status: 0 after \"4-Exit\" or a command done; 1 when the dialog's input\n"
+         "ends, a file cannot be read or written, or a CSV file has errors; 2 for bad\n"
+         "usage. The manual page mis(1) describes the menus, the commands and the\n"
+         "data file.\n";
+}
+
+// "mis 1.0.0 (f22cab6)" from a git checkout, "mis 1.0.0" from a source tarball.
+constexpr std::string_view kVersion =
+    sizeof(MIS_COMMIT) > 1 ? "mis " MIS_VERSION " (" MIS_COMMIT ")\n" : "mis " MIS_VERSION "\n";
 
 }  // namespace
 
-int runArguments(std::span<const char* const> args, OutputSink& out, OutputSink& err) {
-  std::string_view option = args.front();
-  bool known = option == "--help" || option == "-h" || option == "--version";
-  if (known && args.size() == 1) {
-    out.write(option == "--version" ? std::string_view("mis " MIS_VERSION "\n") : kUsage);
-    return 0;
+int runArguments(std::span<const char* const> args, const CommandIo& io) {
+  std::string_view first = args.front();
+  bool option = first == "--help" || first == "-h" || first == "--version";
+  if ((option || first == "help") && args.size() == 1) {
+    io.out.write(first == "--version" ? std::string(kVersion) : usage());
+    return kDone;
   }
+  if (isCommand(first)) return runCommand(args, io);
   // The options take no operand, and the dialog takes no arguments at all.
-  std::string_view bad = known ? std::string_view(args[1]) : option;
-  err.write("mis: unexpected argument '" + std::string(bad) + "' (try 'mis --help')\n");
+  if (option || first.starts_with('-')) {
+    std::string_view bad = option ? std::string_view(args[1]) : first;
+    io.err.write("mis: unexpected argument '" + shownName(bad) + "' (try 'mis --help')\n");
+  } else {
+    io.err.write("mis: unknown command '" + shownName(first) + "' (try 'mis --help')\n");
+  }
   return kUsageError;
 }
 

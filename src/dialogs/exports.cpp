@@ -1,5 +1,7 @@
 #include "dialogs/exports.h"
 
+#include "dialogs/messages.h"
+
 namespace mis {
 
 void reportExport(Console& console, WriteResult result) {
@@ -12,6 +14,9 @@ void reportExport(Console& console, WriteResult result) {
       break;
     case WriteResult::WriteFailed:
       console.errorLine("\aERR: Fail to write the file.");
+      break;
+    case WriteResult::NoMemory:
+      console.errorLine(kNotEnoughSpace);
       break;
   }
 }

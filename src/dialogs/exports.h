@@ -2,9 +2,11 @@
 // file named by the user, as the store's format says. The text export writes
 // the record lines to the name with ".txt" appended; the data file export
 // writes the 28-byte records under the name as typed, loadable again by
-// either store. An earlier file is replaced only once the new one is whole.
+// either store. An earlier file is replaced only once the new one is whole,
+// and only where the new one can take its place (see export_file.h).
 #pragma once
 
+#include <new>
 #include <string>
 #include <string_view>
 
@@ -20,7 +22,7 @@ namespace mis {
 void reportExport(Console& console, WriteResult result);
 
 template <Store S>
-void outputFile(Console& console, const S& store) {
+void outputFile(Console& console, FileSystem& files, const S& store) {
   console.lineDiscard();
   console.printLine("Please input the name of the file:");
   Answer typed = console.readToken();
@@ -31,23 +33,27 @@ void outputFile(Console& console, const S& store) {
   }
   const std::string& name = typed.text;
   WriteResult result;
-  if constexpr (S::kExport == ExportFormat::Text) {
-    result = writeExportFile(name + ".txt", FileMode::Text, [&](FileWriter& file) {
-      char line[kRecordLineMax];
-      store.forEach([&](const Data& record) {
-        file.write(std::string_view(line, formatRecordLine(record, line)));
-        return true;
+  try {
+    if constexpr (S::kExport == ExportFormat::Text) {
+      result = writeExportFile(files, name + ".txt", FileMode::Text, [&](FileWriter& file) {
+        char line[kRecordLineMax];
+        store.forEach([&](const Data& record) {
+          file.write(std::string_view(line, formatRecordLine(record, line)));
+          return true;
+        });
       });
-    });
-  } else {
-    result = writeExportFile(name, FileMode::Binary, [&](FileWriter& file) {
-      unsigned char bytes[kRecordSize];
-      store.forEach([&](const Data& record) {
-        encodeData(record, bytes);
-        file.write(std::string_view(reinterpret_cast<const char*>(bytes), kRecordSize));
-        return true;
+    } else {
+      result = writeExportFile(files, name, FileMode::Binary, [&](FileWriter& file) {
+        unsigned char bytes[kRecordSize];
+        store.forEach([&](const Data& record) {
+          encodeData(record, bytes);
+          file.write(std::string_view(reinterpret_cast<const char*>(bytes), kRecordSize));
+          return true;
+        });
       });
-    });
+    }
+  } catch (const std::bad_alloc&) {
+    result = WriteResult::NoMemory;
   }
   reportExport(console, result);
 }

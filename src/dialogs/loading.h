@@ -12,6 +12,7 @@
 #include "dialogs/password.h"
 #include "dialogs/screen.h"
 #include "records/data_file.h"
+#include "records/file_system.h"
 #include "records/record.h"
 #include "stores/store.h"
 
@@ -20,13 +21,14 @@ namespace mis {
 // The number of records loaded; nullopt when the store could not be
 // prepared (its error line is printed, nothing was asked).
 template <Store S>
-std::optional<int64_t> loadRecords(Console& console, S& store, std::string& password) {
+std::optional<int64_t> loadRecords(Console& console, FileSystem& files, S& store,
+                                   std::string& password) {
   if (!store.prepareLoading()) {
     console.errorLine(kNotEnoughSpace);
     return std::nullopt;
   }
   int64_t count = 0;
-  DataFileReader file;
+  DataFileReader file(files);
   for (;;) {
     console.lineDiscard();
     console.printLine("Please input the name of the original file:");
@@ -39,6 +41,7 @@ std::optional<int64_t> loadRecords(Console& console, S& store, std::string& pass
       console.errorLine(kCannotOpenFile);
       continue;
     }
+    store.expect(file.records());
     Data record;
     DataFileReader::Status status;
     count = 0;

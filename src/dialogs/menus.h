@@ -67,13 +67,13 @@ Structure choose(Console& console);
 void printHelp(Console& console);
 
 template <Store S>
-void studentList(Console& console, S& store) {
+void studentList(Console& console, FileSystem& files, S& store) {
   using Next = std::optional<SubMenuExit>;
   const MenuEntry<SubMenuExit> entries[] = {
       {"1-Search for information", [&]() -> Next { return searchRecords(console, store), Next(); }},
       {"2-Search by score", [&]() -> Next { return searchByScore(console, store), Next(); }},
       {"3-Find statistics", [&]() -> Next { return showStatistics(console, store), Next(); }},
-      {"4-Output a file", [&]() -> Next { return outputFile(console, store), Next(); }},
+      {"4-Output a file", [&]() -> Next { return outputFile(console, files, store), Next(); }},
       {"5-Exit to main menu", [&]() -> Next { return SubMenuExit::MainMenu; }},
   };
   runMenu<SubMenuExit>(console, kListTitle, 1, entries);
@@ -115,11 +115,11 @@ SubMenuExit settingList(Console& console, S& store, std::string& password) {
 }
 
 template <Store S>
-MainMenuExit mainMenu(Console& console, S& store, std::string& password) {
+MainMenuExit mainMenu(Console& console, FileSystem& files, S& store, std::string& password) {
   using Next = std::optional<MainMenuExit>;
   const MenuEntry<MainMenuExit> entries[] = {
       {"0-Help", [&]() -> Next { return printHelp(console), Next(); }},
-      {"1-Student List", [&]() -> Next { return studentList(console, store), Next(); }},
+      {"1-Student List", [&]() -> Next { return studentList(console, files, store), Next(); }},
       {"2-Manager List", [&]() -> Next { return managerList(console, store, password), Next(); }},
       {"3-Setting List",
        [&]() -> Next {

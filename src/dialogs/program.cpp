@@ -38,12 +38,12 @@ int runProgram(const ProgramIo& io) {
     for (;;) {
       MainMenuExit result;
       if (choose(console) == Structure::Sequential) {
-        loadRecords(console, *table, password);
-        result = mainMenu(console, *table, password);
+        loadRecords(console, io.files, *table, password);
+        result = mainMenu(console, io.files, *table, password);
       } else {
         // Without even a head node there is no chain: choose again.
-        if (!loadRecords(console, chain, password)) continue;
-        result = mainMenu(console, chain, password);
+        if (!loadRecords(console, io.files, chain, password)) continue;
+        result = mainMenu(console, io.files, chain, password);
       }
       if (result == MainMenuExit::Exit) return 0;
     }

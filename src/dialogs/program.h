@@ -1,5 +1,5 @@
-// The whole program over injectable input, output, terminal and node
-// allocator: the outer loop of structure choice, loading and main menu.
+// The whole program over injectable input, output, terminal, node allocator
+// and file system: the outer loop of structure choice, loading and main menu.
 // `main` only wires the real ones, so a test or a fuzzer can drive a complete
 // session in-process and see it end.
 #pragma once
@@ -13,12 +13,14 @@ class OutputSink;
 class Terminal;
 class NodeAllocator;
 class TextCodec;
+class FileSystem;
 
 struct ProgramIo {
   InputSource& in;
   OutputSink& out;
   Terminal& terminal;
   NodeAllocator& nodes;
+  FileSystem& files;
   const TextCodec* codec = nullptr;
 };
 

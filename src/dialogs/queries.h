@@ -12,6 +12,7 @@
 #include "dialogs/messages.h"
 #include "dialogs/screen.h"
 #include "records/record.h"
+#include "records/statistics.h"
 #include "stores/store.h"
 
 namespace mis {
@@ -81,35 +82,27 @@ void searchByScore(Console& console, const S& store) {
   console.keyPause();
 }
 
-// Ten buckets of ten points; a score above 100 counts in the last, one below
-// -8 in the first, and every score counts in the average.
+// The ten ranges with their counts, then the average.
 template <Store S>
 void showStatistics(Console& console, const S& store) {
-  int64_t score[10] = {};
-  int64_t sum = 0;
-  int64_t t = 0;
+  ScoreStatistics statistics;
   store.forEach([&](const Data& record) {
-    int bucket = (record.siCScore - 1) / 10;
-    bucket = bucket < 0 ? 0 : bucket > 9 ? 9 : bucket;
-    ++score[bucket];
-    sum += record.siCScore;
-    ++t;
+    statistics.add(record.siCScore);
     return true;
   });
-  for (int i = 0; i < 10; ++i) {
-    console.printNumber(10 * i + 1);
+  for (int i = 0; i < ScoreStatistics::kRanges; ++i) {
+    console.printNumber(ScoreStatistics::lowest(i));
     console.print(" to ");
-    console.printNumber(10 * i + 10);
+    console.printNumber(ScoreStatistics::highest(i));
     console.print(": ");
-    console.printNumber(score[i]);
+    console.printNumber(statistics.counts[i]);
     console.print("\n");
   }
-  if (t == 0) {
+  if (statistics.records == 0) {
     console.errorLine(kDataNotFound);
   } else {
     char line[64];
-    int n = std::snprintf(line, sizeof line, "Average: %.2f\n",
-                          static_cast<double>(sum) / static_cast<double>(t));
+    int n = std::snprintf(line, sizeof line, "Average: %.2f\n", statistics.average());
     console.print(std::string_view(line, static_cast<size_t>(n)));
   }
   console.keyPause();

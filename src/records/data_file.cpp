@@ -5,8 +5,9 @@
 namespace mis {
 
 namespace {
-constexpr size_t kBlock = 1 << 18;
-}
+// A block is read at a time; each page of it costs a fault at its first touch.
+constexpr size_t kBlock = 1 << 16;
+}  // namespace
 
 DataFileReader::~DataFileReader() { close(); }
 
@@ -14,20 +15,33 @@ bool DataFileReader::open(const std::string& name) {
   close();
   pos_ = end_ = 0;
   failed_ = atEnd_ = false;
+  records_ = 0;
   if (name.empty() || name.find('\0') != std::string::npos) return false;
-  fd_ = openRegularFile(name);
-  if (fd_ < 0) return false;
-  if (buffer_.empty()) buffer_.resize(kBlock);
+  if (!buffer_) buffer_.reset(new unsigned char[kBlock]);
+  FileHandle file = files_.openToRead(name);
+  if (file == kNoFile) return false;
+  std::optional<FileInfo> info = files_.stat(file);
+  if (!info || info->kind != FileKind::Regular) {
+    files_.close(file);
+    return false;
+  }
+  file_ = file;
+  records_ = static_cast<int64_t>(info->size / kRecordSize);
   return true;
+}
+
+void DataFileReader::close() {
+  if (file_ != kNoFile) files_.close(file_);
+  file_ = kNoFile;
 }
 
 bool DataFileReader::refill() {
   // Keep the unread piece of a record at the front, then read behind it.
-  std::memmove(buffer_.data(), buffer_.data() + pos_, end_ - pos_);
+  std::memmove(buffer_.get(), buffer_.get() + pos_, end_ - pos_);
   end_ -= pos_;
   pos_ = 0;
   while (end_ < kRecordSize && !atEnd_) {
-    long n = readSome(buffer_.data() + end_, buffer_.size() - end_);
+    long n = files_.read(file_, buffer_.get() + end_, kBlock - end_);
     if (n < 0) {
       failed_ = true;
       return false;
@@ -36,13 +50,6 @@ bool DataFileReader::refill() {
     end_ += static_cast<size_t>(n);
   }
   return end_ >= kRecordSize;
-}
-
-DataFileReader::Status DataFileReader::next(Data& record) {
-  if (end_ - pos_ < kRecordSize && !refill()) return failed_ ? Status::Error : Status::End;
-  record = decodeData(buffer_.data() + pos_);
-  pos_ += kRecordSize;
-  return Status::Record;
 }
 
 }  // namespace mis

@@ -1,9 +1,11 @@
 // Reading a data file, record by record, in large blocks.
 #pragma once
 
+#include <cstdint>
+#include <memory>
 #include <string>
-#include <vector>
 
+#include "records/file_system.h"
 #include "records/record.h"
 
 namespace mis {
@@ -12,7 +14,7 @@ class DataFileReader {
  public:
   enum class Status { Record, End, Error };
 
-  DataFileReader() = default;
+  explicit DataFileReader(FileSystem& files) : files_(files) {}
   ~DataFileReader();
   DataFileReader(const DataFileReader&) = delete;
   DataFileReader& operator=(const DataFileReader&) = delete;
@@ -22,19 +24,25 @@ class DataFileReader {
   // records without end and a pipe could block the dialog forever.
   bool open(const std::string& name);
   // The next whole record; a trailing piece shorter than a record is End.
-  Status next(Data& record);
+  Status next(Data& record) {
+    if (end_ - pos_ < kRecordSize && !refill()) return failed_ ? Status::Error : Status::End;
+    decodeData(buffer_.get() + pos_, record);
+    pos_ += kRecordSize;
+    return Status::Record;
+  }
   void close();
+  // The whole records the file held when it was opened.
+  int64_t records() const { return records_; }
 
  private:
   bool refill();
-  // The system's part: a descriptor of `name` open for reading when it is a
-  // regular file, else -1; one read from the open file (the bytes read, 0 at
-  // its end, -1 on an error).
-  static int openRegularFile(const std::string& name);
-  long readSome(unsigned char* buffer, size_t size);
 
-  int fd_ = -1;
-  std::vector<unsigned char> buffer_;
+  FileSystem& files_;
+  FileHandle file_ = kNoFile;
+  int64_t records_ = 0;
+  // Left uninitialised: a page of it is first touched by the read that
+  // fills it, and a small file touches only the pages it needs.
+  std::unique_ptr<unsigned char[]> buffer_;
   size_t pos_ = 0;
   size_t end_ = 0;
   bool failed_ = false;

@@ -1,43 +1,55 @@
-// Writing an export file without ever losing the earlier one: an existing
-// regular file is replaced only once the new content is completely written
-// (a temporary file beside it, synced, then renamed over it). A name that is
-// no regular file (a device, a pipe) is written directly.
+// Writing an export file without losing what the name held before, and
+// without changing what the file is. A new file, and an existing regular file
+// that the new one can stand in for (the same owner, group and permissions,
+// no other name), are written to a temporary file beside it, synced, then
+// renamed into place. Other existing files are opened for writing the way
+// creating them would be, so that the system's checks decide, and written in
+// place: a file reached through a link, a file with other names, a file whose
+// owner the temporary cannot take; a device or a FIFO is written directly.
 #pragma once
 
+#include <cstdint>
 #include <functional>
+#include <memory>
 #include <string>
 #include <string_view>
 
+#include "records/file_system.h"
+
 namespace mis {
 
-enum class WriteResult { Written, CannotCreate, WriteFailed };
+enum class WriteResult { Written, CannotCreate, WriteFailed, NoMemory };
 
 // A text file's "\n" is the system's line end (CR LF on Windows); a binary
 // file is written byte for byte.
 enum class FileMode { Text, Binary };
 
-// Collects an export's content and writes it in large blocks.
+// Collects an export's content and writes it in large blocks. Its memory is
+// taken when it is made, before any file is touched.
 class FileWriter {
  public:
-  explicit FileWriter(int fd) : fd_(fd) { buffer_.reserve(kBlock); }
-  void write(std::string_view bytes) {
-    buffer_.append(bytes);
-    if (buffer_.size() >= kBlock) flush();
-  }
+  FileWriter(FileSystem& files, FileMode mode);
+  void write(std::string_view bytes);
   // False once any write has failed.
   bool flush();
 
- private:
-  // One write of the system: the bytes written, or -1 on an error.
-  long writeSome(std::string_view bytes);
+  void attach(FileHandle file) { file_ = file; }
+  // The bytes the file took.
+  uint64_t written() const { return written_; }
 
-  static constexpr size_t kBlock = 1 << 17;
-  int fd_;
-  std::string buffer_;
+ private:
+  void put(std::string_view bytes);
+
+  FileSystem& files_;
+  FileHandle file_ = kNoFile;
+  std::string_view lineEnd_;       // empty: "\n" is written as it is
+  std::unique_ptr<char[]> block_;  // not cleared: only what is put in is written
+  size_t used_ = 0;
+  uint64_t written_ = 0;
   bool ok_ = true;
 };
 
-WriteResult writeExportFile(const std::string& name, FileMode mode,
+WriteResult writeExportFile(FileSystem& files, const std::string& name, FileMode mode,
                             const std::function<void(FileWriter&)>& content);
 
 }  // namespace mis

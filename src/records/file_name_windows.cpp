@@ -4,10 +4,22 @@
 
 namespace mis {
 
+namespace {
+bool namesAreUtf8 = false;
+}
+
+void takeFileNamesAsUtf8() { namesAreUtf8 = true; }
+
+unsigned fileNameCodePage() {
+  DWORD mode;
+  return namesAreUtf8                                            ? CP_UTF8
+         : GetConsoleMode(GetStdHandle(STD_INPUT_HANDLE), &mode) ? GetConsoleCP()
+                                                                 : CP_ACP;
+}
+
 std::optional<std::wstring> typedFileName(const std::string& name) {
   if (name.empty()) return std::wstring();
-  DWORD mode;
-  UINT codePage = GetConsoleMode(GetStdHandle(STD_INPUT_HANDLE), &mode) ? GetConsoleCP() : CP_ACP;
+  UINT codePage = fileNameCodePage();
   int size = static_cast<int>(name.size());
   int n = MultiByteToWideChar(codePage, MB_ERR_INVALID_CHARS, name.data(), size, nullptr, 0);
   if (n <= 0) return std::nullopt;

@@ -1,21 +1,12 @@
 // Record encoding and the record line.
 #include "records/record.h"
 
+#include <bit>
 #include <charconv>
+#include <cstdint>
 #include <cstring>
 
 namespace mis {
-
-Data decodeData(const unsigned char* b) {
-  Data d;
-  d.iSerial = static_cast<int32_t>(uint32_t{b[0]} | uint32_t{b[1]} << 8 | uint32_t{b[2]} << 16 |
-                                   uint32_t{b[3]} << 24);
-  std::memcpy(d.sStuNum, b + 4, sizeof d.sStuNum);
-  std::memcpy(d.sStuName, b + 15, sizeof d.sStuName);
-  d.bGender = b[25];
-  d.siCScore = static_cast<int16_t>(static_cast<uint16_t>(b[26] | b[27] << 8));
-  return d;
-}
 
 void encodeData(const Data& d, unsigned char* b) {
   auto serial = static_cast<uint32_t>(d.iSerial);
@@ -36,19 +27,47 @@ std::string_view fieldText(const char* field, size_t width) {
   return {field, zero ? static_cast<size_t>(static_cast<const char*>(zero) - field) : width};
 }
 
+namespace {
+
+// The index of the first zero byte of the eight at `p`, or 8. Of the bits
+// the expression sets, the lowest marks the first zero byte: a borrow only
+// marks bytes after one.
+size_t firstZero(const char* p) {
+  uint64_t w;
+  std::memcpy(&w, p, sizeof w);
+  uint64_t zeros = (w - 0x0101010101010101) & ~w & 0x8080808080808080;
+  return zeros != 0 ? static_cast<size_t>(std::countr_zero(zeros)) / 8 : 8;
+}
+
+// Copies a text field of 9 to 16 bytes whole, then moves past its text, so
+// that a line costs two word reads per field instead of a search and a copy
+// of unknown length. The out buffer has room for the whole field.
+template <size_t N>
+char* putField(char* p, const char (&field)[N]) {
+  static_assert(N > 8 && N <= 16);
+  std::memcpy(p, field, N);
+  if constexpr (std::endian::native != std::endian::little) {
+    return p + fieldText(field).size();
+  } else {
+    size_t n = firstZero(field);
+    // No zero in the first eight bytes: look in the last eight.
+    if (n == 8) n = N - 8 + firstZero(field + (N - 8));
+    return p + n;
+  }
+}
+
+}  // namespace
+
 size_t formatRecordLine(const Data& d, char* out) {
   char* p = out;
   p = std::to_chars(p, out + kRecordLineMax, d.iSerial).ptr;
   *p++ = '\t';
-  for (std::string_view text : {fieldText(d.sStuNum), fieldText(d.sStuName)}) {
-    std::memcpy(p, text.data(), text.size());
-    p += text.size();
-    *p++ = '\t';
-  }
-  std::string_view label = d.bGender ? kMaleLabel : kFemaleLabel;
-  std::memcpy(p, label.data(), label.size());
-  p += label.size();
-  p = std::to_chars(p, out + kRecordLineMax, d.siCScore).ptr;
+  p = putField(p, d.sStuNum);
+  *p++ = '\t';
+  p = putField(p, d.sStuName);
+  *p++ = '\t';
+  std::memcpy(p, d.bGender ? kMaleLabel.data() : kFemaleLabel.data(), 3);
+  p = std::to_chars(p + 3, out + kRecordLineMax, d.siCScore).ptr;
   *p++ = '\n';
   return static_cast<size_t>(p - out);
 }

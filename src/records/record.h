@@ -2,8 +2,10 @@
 // display that every listing and the text export use.
 #pragma once
 
+#include <bit>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <string>
 #include <string_view>
 
@@ -31,6 +33,9 @@ struct Data {
   int16_t siCScore;
 };
 static_assert(sizeof(Data) == 28, "a record is 28 bytes in memory and on disk");
+static_assert(offsetof(Data, sStuNum) == 4 && offsetof(Data, sStuName) == 15 &&
+                  offsetof(Data, bGender) == 25 && offsetof(Data, siCScore) == 26,
+              "the fields lie where the file has them");
 
 inline constexpr size_t kRecordSize = 28;
 inline constexpr size_t kStuNumLength = sizeof(Data::sStuNum) - 1;
@@ -40,7 +45,26 @@ inline constexpr size_t kStuNameLength = sizeof(Data::sStuName) - 1;
 inline constexpr std::string_view kMaleLabel = "\xC4\xD0\t";
 inline constexpr std::string_view kFemaleLabel = "\xC5\xAE\t";
 
-Data decodeData(const unsigned char* bytes);
+// A record from its 28 bytes in the file. On a little-endian machine the
+// layout above is the struct's own, and the record is one copy: a reader
+// that copies it on at once then need not wait for narrow writes to land.
+inline void decodeData(const unsigned char* bytes, Data& record) {
+  if constexpr (std::endian::native == std::endian::little) {
+    std::memcpy(&record, bytes, sizeof record);
+  } else {
+    record.iSerial = static_cast<int32_t>(uint32_t{bytes[0]} | uint32_t{bytes[1]} << 8 |
+                                          uint32_t{bytes[2]} << 16 | uint32_t{bytes[3]} << 24);
+    std::memcpy(record.sStuNum, bytes + 4, sizeof record.sStuNum);
+    std::memcpy(record.sStuName, bytes + 15, sizeof record.sStuName);
+    record.bGender = bytes[25];
+    record.siCScore = static_cast<int16_t>(static_cast<uint16_t>(bytes[26] | bytes[27] << 8));
+  }
+}
+inline Data decodeData(const unsigned char* bytes) {
+  Data record;
+  decodeData(bytes, record);
+  return record;
+}
 void encodeData(const Data& record, unsigned char* bytes);
 
 // The text of a field: its bytes up to the zero byte, or all of them.

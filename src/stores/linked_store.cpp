@@ -51,7 +51,7 @@ void LinkedStore::freeFrom(Student* node) {
 }
 
 void LinkedStore::release() {
-  freeFrom(head);
+  if (!nodes_.releaseAll()) freeFrom(head);
   head = nullptr;
   last_ = nullptr;
 }

@@ -7,6 +7,7 @@
 // of millions of nodes never recurses.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 #include "records/record.h"
@@ -26,8 +27,16 @@ class NodeAllocator {
   // A new node, or null when there is no memory for it.
   virtual Student* allocate() = 0;
   virtual void release(Student* node) = 0;
+  // About `nodes` more nodes are coming (the records of a data file being
+  // loaded), so room for them can be made in one go.
+  virtual void expect(size_t nodes) { (void)nodes; }
+  // Frees every node this allocator handed out at once, which is only right
+  // for an allocator that serves one chain. False when it cannot: the nodes
+  // are then released one by one.
+  virtual bool releaseAll() { return false; }
 };
 
+// One `new` per node: every node is an allocation of its own.
 NodeAllocator& heapNodeAllocator();
 
 class LinkedStore {
@@ -45,6 +54,9 @@ class LinkedStore {
   // Loading: a new head node (false when there is no memory for it), then a
   // node per record (NoMemory when there is none).
   bool prepareLoading();
+  void expect(int64_t records) {
+    if (records > 0) nodes_.expect(static_cast<size_t>(records));
+  }
   Slot place(const Data& record);
   void closeLoading() { last_->next = nullptr; }
   void abandonLoading();
@@ -66,7 +78,8 @@ class LinkedStore {
   // `position` must hold a record.
   void removeAt(int32_t position);
 
-  // Frees the whole chain, head node first and the last record node last.
+  // Frees the whole chain: all at once where the allocator can, else node by
+  // node, head node first and the last record node last.
   void release();
 
  private:

@@ -24,6 +24,8 @@ class SequentialStore {
     length = 0;
     return true;
   }
+  // The table's room is there from the start.
+  void expect(int64_t) {}
   // Full once the table holds 200 records.
   Slot place(const Data& record);
   void closeLoading() {}

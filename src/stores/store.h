@@ -30,10 +30,12 @@ enum class ExportFormat { Text, DataFile };
 
 template <class S>
 concept Store = requires(S& store, const S& view, const Data& record, int32_t position,
-                         bool (*visit)(const Data&)) {
-  // Loading: prepare (false: no memory for it), place each record read,
-  // close after the last one, or drop what a failed read placed.
+                         int64_t count, bool (*visit)(const Data&)) {
+  // Loading: prepare (false: no memory for it), hear how many records the
+  // file holds, place each record read, close after the last one, or drop
+  // what a failed read placed.
   { store.prepareLoading() } -> std::same_as<bool>;
+  store.expect(count);
   { store.place(record) } -> std::same_as<Slot>;
   store.closeLoading();
   store.abandonLoading();

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "support/fixture.h"
+#include "support/process.h"
 
 namespace mis::test {
 namespace {
@@ -155,7 +156,7 @@ TEST(Utf8Terminal, CraftedFieldsShowAsTextThere) {
   GbkTextCodec codec("UTF-8");
   {
     GbkOutput out(terminal, "UTF-8");
-    EXPECT_EQ(runProgram({in, out, keys, heapNodeAllocator(), &codec}), 0);
+    EXPECT_EQ(runProgram({in, out, keys, heapNodeAllocator(), systemFileSystem(), &codec}), 0);
   }
   EXPECT_NE(terminal.text.find(kAskFile + "1\t?]0;x?\t" + kZhangWeiUtf8 + "\t" + kMaleUtf8 +
                                "87\n2\t?2J\tX???[8m\t" + kFemaleUtf8 + "50\n\nReading complete!"),

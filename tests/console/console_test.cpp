@@ -10,8 +10,9 @@
 #include <vector>
 
 #include "console/terminal.h"
+#include "support/doubles.h"
 
-namespace mis {
+namespace mis::test {
 namespace {
 
 // Runs the primitives named by `ops` (N number, T token, L line, D discard)
@@ -328,4 +329,4 @@ TEST(ConsoleInput, SecretBytesAreWipedFromTheInputBuffer) {
 }
 
 }  // namespace
-}  // namespace mis
+}  // namespace mis::test

@@ -14,6 +14,7 @@
 #include <cstdlib>
 #include <regex>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "datagen.h"
@@ -45,8 +46,10 @@ class PtySession {
     close(master_);
   }
 
-  // Reads until `text` has appeared `times` times in all output so far.
-  bool waitFor(const std::string& text, int times = 1, int timeoutMs = 5000) {
+  // Reads until `text` has appeared `times` times in all output so far. The
+  // time allowed is generous: wine's first console on a busy machine takes
+  // seconds to show anything, and a passing test never waits that long.
+  bool waitFor(const std::string& text, int times = 1, int timeoutMs = 30000) {
     auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
     for (;;) {
       if (count(text) >= times) return true;
@@ -69,23 +72,23 @@ class PtySession {
     }
     ASSERT_EQ(write(master_, bytes.data(), bytes.size()), (ssize_t)bytes.size());
   }
-  // The process's end: exit status, or 128 + signal; -1 if it has not ended
-  // within 5 seconds. Once the program closes the terminal a read returns at
-  // once, so the wait is timed, not counted in reads (a sanitizer build can
-  // take a while between the two).
-  int wait() {
+  // The process's end: exit status, or 128 + signal; -1 when it has not
+  // ended within `timeoutMs`. Once the program closes the terminal a read
+  // returns at once, so the wait is measured in time, not in reads (a build
+  // with sanitizers takes a while to exit after that).
+  int wait(int timeoutMs = 10000) {
     drain(100);
-    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
     int status = 0;
-    while (std::chrono::steady_clock::now() < deadline) {
-      readSome(20);
+    for (;;) {
       if (waitpid(pid_, &status, WNOHANG) == pid_) {
         pid_ = -1;
         return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
       }
-      usleep(5000);
+      if (std::chrono::steady_clock::now() > deadline) return -1;
+      readSome(20);
+      usleep(10000);
     }
-    return -1;
   }
   termios slaveSettings() {
     termios t{};

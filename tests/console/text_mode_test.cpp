@@ -70,7 +70,7 @@ TEST(TextMode, SessionInCrLfIsTheSameSession) {
   StringOutput shown;
   TextModeOutput out(shown);
   NoTerminal terminal;
-  EXPECT_EQ(runProgram({in, out, terminal, heapNodeAllocator()}), 0);
+  EXPECT_EQ(runProgram({in, out, terminal, heapNodeAllocator(), systemFileSystem()}), 0);
   EXPECT_EQ(shown.text, withCrLf(lf.out));
 }
 

@@ -8,6 +8,7 @@
 #include "console/codepage.h"
 #include "console/console_windows.h"
 #include "console/terminal_windows.h"
+#include "support/doubles.h"
 
 namespace mis::test {
 namespace {

@@ -4,13 +4,16 @@
 
 #include <gtest/gtest.h>
 
+#include <regex>
 #include <string>
 #include <vector>
 
 #include "console/console.h"
+#include "records/file_system.h"
+#include "support/doubles.h"
 #include "support/process.h"
 
-namespace mis {
+namespace mis::test {
 namespace {
 
 struct Outcome {
@@ -20,8 +23,9 @@ struct Outcome {
 };
 
 Outcome run(std::vector<const char*> args) {
-  StringOutput out, err;
-  int status = runArguments(args, out, err);
+  StringOutput screen, out, bytes, err;
+  int status = runArguments(args, {screen, out, bytes, err, systemFileSystem()});
+  EXPECT_EQ(screen.text + bytes.text, "");
   return {status, out.text, err.text};
 }
 
@@ -29,37 +33,40 @@ TEST(Arguments, HelpAndVersion) {
   for (const char* help : {"--help", "-h"}) {
     Outcome r = run({help});
     EXPECT_EQ(r.status, 0) << help;
-    EXPECT_TRUE(r.out.starts_with("Usage: mis [--help | --version]\n")) << r.out;
+    EXPECT_TRUE(r.out.starts_with("Usage: mis\n")) << r.out;
     EXPECT_TRUE(r.out.ends_with("\n"));
     EXPECT_EQ(r.err, "");
   }
+  // The commit, where there is one, is checked against git by version_test.sh.
   Outcome r = run({"--version"});
   EXPECT_EQ(r.status, 0);
-  EXPECT_EQ(r.out, "mis " MIS_VERSION "\n");
+  EXPECT_TRUE(
+      std::regex_match(r.out, std::regex("mis " MIS_VERSION "( \\([0-9a-f]{7,}(-dirty)?\\))?\n")))
+      << r.out;
   EXPECT_EQ(r.err, "");
 }
 
 TEST(Arguments, AnythingElseIsOneLineOnStandardError) {
   const struct {
     std::vector<const char*> args;
-    std::string named;  // the argument the message names
+    std::string message;  // after "mis: ", before " (try 'mis --help')"
   } cases[] = {
-      {{"-x"}, "-x"},
-      {{"class.dat"}, "class.dat"},
-      {{""}, ""},
-      {{"--"}, "--"},
-      {{"-help"}, "-help"},
-      {{"--Help"}, "--Help"},
-      {{"--version=2"}, "--version=2"},
-      {{"--help", "extra"}, "extra"},
-      {{"--version", "--help"}, "--help"},
-      {{"extra", "--help"}, "extra"},
+      {{"-x"}, "unexpected argument '-x'"},
+      {{"--"}, "unexpected argument '--'"},
+      {{"-help"}, "unexpected argument '-help'"},
+      {{"--Help"}, "unexpected argument '--Help'"},
+      {{"--version=2"}, "unexpected argument '--version=2'"},
+      {{"--help", "extra"}, "unexpected argument 'extra'"},
+      {{"--version", "--help"}, "unexpected argument '--help'"},
+      {{"class.dat"}, "unknown command 'class.dat'"},
+      {{""}, "unknown command ''"},
+      {{"extra", "--help"}, "unknown command 'extra'"},
   };
   for (const auto& c : cases) {
     Outcome r = run(c.args);
-    EXPECT_EQ(r.status, kUsageError) << c.named;
+    EXPECT_EQ(r.status, kUsageError) << c.message;
     EXPECT_EQ(r.out, "");
-    EXPECT_EQ(r.err, "mis: unexpected argument '" + c.named + "' (try 'mis --help')\n");
+    EXPECT_EQ(r.err, "mis: " + c.message + " (try 'mis --help')\n");
   }
 }
 
@@ -76,9 +83,9 @@ TEST(Arguments, RealBinary) {
       {{"--bogus"}, 2, false},
   };
   for (const auto& c : cases) {
-    test::ProcessOptions options;
+    ProcessOptions options;
     options.args = c.args;
-    test::ProcessResult r = test::runMis("1\n", options);
+    ProcessResult r = runMis("1\n", options);
     EXPECT_EQ(r.exitCode, c.status) << c.args[0];
     EXPECT_EQ(r.out.empty(), !c.toOut) << c.args[0];
     EXPECT_EQ(r.err.empty(), c.toOut) << c.args[0];
@@ -87,4 +94,4 @@ TEST(Arguments, RealBinary) {
 }
 
 }  // namespace
-}  // namespace mis
+}  // namespace mis::test

@@ -2,36 +2,27 @@
 // whole sessions run in-process.
 #include <gtest/gtest.h>
 
-#include "datagen.h"
-#include "support/process.h"
-#include "support/session.h"
+#include "support/fixture.h"
 
 namespace mis::test {
 namespace {
 
-class Dialogs : public ::testing::Test {
- protected:
-  void SetUp() override {
-    datagen::writeDataFile(dir.file("three.dat"), {datagen::record(1, "S1", "Ann", false, 90),
-                                                   datagen::record(2, "S2", "Bo", true, 85),
-                                                   datagen::record(3, "S3", "Cy", true, 70)});
-  }
-  // Choose `structure`, load three.dat, set password `pw`.
-  std::string load(int structure, const std::string& pw = "pw") {
-    return std::to_string(structure) + "\n" + dir.file("three.dat") + "\n" + pw + "\n" + pw + "\n";
-  }
-  std::string loaded(int structure) {
-    return bannerText() + (structure == 1 ? kChoseSequential : kChoseLinked) +
-           loadedText(line(1, "S1", "Ann", false, 90) + line(2, "S2", "Bo", true, 85) +
-                          line(3, "S3", "Cy", true, 70),
-                      3);
-  }
-  TempDir dir;
-};
+using datagen::record;
 
-TEST_F(Dialogs, LoadHelpAndExit) {
-  for (int structure : {1, 2}) {
-    Session s = runSession(load(structure) + "0\n4\n");
+const std::vector<Data> kThree = {record(1, "S1", "Ann", false, 90),
+                                  record(2, "S2", "Bo", true, 85), record(3, "S3", "Cy", true, 70)};
+const std::string kThreeLines =
+    line(1, "S1", "Ann", false, 90) + line(2, "S2", "Bo", true, 85) + line(3, "S3", "Cy", true, 70);
+
+// The banner, the choice of `structure` and the loading of kThree.
+std::string loaded(Structure structure) {
+  return bannerText() + chosenText(structure) + loadedText(kThreeLines, 3);
+}
+
+TEST(Dialogs, LoadHelpAndExit) {
+  Fixture f(kThree);
+  for (Structure structure : kBothStructures) {
+    Session s = runSession(f.load(structure) + "0\n4\n");
     EXPECT_EQ(s.status, 0);
     EXPECT_EQ(s.out, loaded(structure) + mainMenuText() + separatorText() +
                          "Welcome to Management Information System\n"
@@ -49,43 +40,47 @@ TEST_F(Dialogs, LoadHelpAndExit) {
   }
 }
 
-TEST_F(Dialogs, WrongStructureAnswersRepeatOnlyTheQuestion) {
-  Session s = runSession("0\n3 1\nx\n" + load(1) + "4\n");
+TEST(Dialogs, WrongStructureAnswersRepeatOnlyTheQuestion) {
+  Fixture f(kThree);
+  Session s = runSession("0\n3 1\nx\n" + f.load(Structure::Sequential) + "4\n");
   EXPECT_EQ(s.status, 0);
   const std::string question = "Input 1 for a sequential list, 2 for a linked list:\n";
   EXPECT_EQ(s.out.substr(0, bannerText().size() + 3 * (kError.size() + question.size())),
             bannerText() + kError + question + kError + question + kError + question);
 }
 
-TEST_F(Dialogs, EndOfInputEndsWithStatusOne) {
-  for (std::string input : {std::string(""), load(1), load(2) + "1\n", std::string("1\n")}) {
+TEST(Dialogs, EndOfInputEndsWithStatusOne) {
+  Fixture f(kThree);
+  for (std::string input : {std::string(""), f.load(Structure::Sequential),
+                            f.load(Structure::Linked) + "1\n", std::string("1\n")}) {
     Session s = runSession(input);
     EXPECT_EQ(s.status, 1) << input;
   }
   // Nothing more is printed once input ends.
-  Session s = runSession(load(1));
-  EXPECT_EQ(s.out, loaded(1) + mainMenuText());
+  Session s = runSession(f.load(Structure::Sequential));
+  EXPECT_EQ(s.out, loaded(Structure::Sequential) + mainMenuText());
 }
 
-TEST_F(Dialogs, PasswordsMustAgreeAndGuardTheLists) {
+TEST(Dialogs, PasswordsMustAgreeAndGuardTheLists) {
   // Entries differ once; then a wrong password at the Manager List returns to
   // the main menu without the list; the right one (with spaces) opens it.
-  std::string input = "1\n" + dir.file("three.dat") + "\nmy pw\nmy Pw\nmy pw\nmy pw\n" +
-                      "2\nmy  pw\n2\nmy pw\n4\n4\n";
+  Fixture f(kThree);
+  std::string input =
+      "1\n" + f.file("data.dat") + "\nmy pw\nmy Pw\nmy pw\nmy pw\n" + "2\nmy  pw\n2\nmy pw\n4\n4\n";
   Session s = runSession(input);
   EXPECT_EQ(s.status, 0);
-  std::string expected = bannerText() + kChoseSequential + kAskFile +
-                         line(1, "S1", "Ann", false, 90) + line(2, "S2", "Bo", true, 85) +
-                         line(3, "S3", "Cy", true, 70) + "\nReading complete!\nTotal: 3\n" +
-                         kSetPassword + "\aERR: Different input, try again.\n" + kSetPassword +
-                         kInitialized + mainMenuText() + kAskPassword + "\aERR: Wrong password.\n" +
+  std::string expected = bannerText() + kChoseSequential + kAskFile + kThreeLines +
+                         "\nReading complete!\nTotal: 3\n" + kSetPassword +
+                         "\aERR: Different input, try again.\n" + kSetPassword + kInitialized +
+                         mainMenuText() + kAskPassword + "\aERR: Wrong password.\n" +
                          mainMenuText() + kAskPassword + managerListText() + mainMenuText();
   EXPECT_EQ(s.out, expected);
 }
 
-TEST_F(Dialogs, ChangedPasswordIsNeededOnReentry) {
-  for (int structure : {1, 2}) {
-    std::string input = load(structure) + "3\npw\n1\nnew\nnew\n3\n3\npw\n3\nnew\n3\n4\n";
+TEST(Dialogs, ChangedPasswordIsNeededOnReentry) {
+  Fixture f(kThree);
+  for (Structure structure : kBothStructures) {
+    std::string input = f.load(structure) + "3\npw\n1\nnew\nnew\n3\n3\npw\n3\nnew\n3\n4\n";
     Session s = runSession(input);
     EXPECT_EQ(s.status, 0);
     EXPECT_EQ(s.out, loaded(structure) + mainMenuText() + kAskPassword + settingListText() +
@@ -95,49 +90,56 @@ TEST_F(Dialogs, ChangedPasswordIsNeededOnReentry) {
   }
 }
 
-TEST_F(Dialogs, EmptyPasswordIsAPassword) {
-  Session s = runSession("1\n" + dir.file("three.dat") + "\n\n\n2\n\n4\n4\n");
+TEST(Dialogs, EmptyPasswordIsAPassword) {
+  Fixture f(kThree);
+  Session s = runSession(f.load(Structure::Sequential, "") + "2\n\n4\n4\n");
   EXPECT_EQ(s.status, 0);
   EXPECT_NE(s.out.find(kAskPassword + managerListText()), std::string::npos);
   EXPECT_EQ(s.out.find("Wrong password"), std::string::npos);
 }
 
-TEST_F(Dialogs, LongPasswordIsComparedWhole) {
+TEST(Dialogs, LongPasswordIsComparedWhole) {
   std::string pw(40, 'a');
   std::string cut = pw.substr(0, 19);
-  Session s = runSession(load(1, pw) + "2\n" + cut + "\n2\n" + pw + "\n4\n4\n");
+  Fixture f(kThree);
+  Session s =
+      runSession(f.load(Structure::Sequential, pw) + "2\n" + cut + "\n2\n" + pw + "\n4\n4\n");
   EXPECT_EQ(s.status, 0);
-  EXPECT_EQ(s.out, loaded(1) + mainMenuText() + kAskPassword + "\aERR: Wrong password.\n" +
-                       mainMenuText() + kAskPassword + managerListText() + mainMenuText());
+  EXPECT_EQ(s.out, loaded(Structure::Sequential) + mainMenuText() + kAskPassword +
+                       "\aERR: Wrong password.\n" + mainMenuText() + kAskPassword +
+                       managerListText() + mainMenuText());
 }
 
-TEST_F(Dialogs, InitializeWithTypeAheadChoosesAtOnce) {
+TEST(Dialogs, InitializeWithTypeAheadChoosesAtOnce) {
   // "2 1" at the Setting List: new initialisation, answered with 1.
-  Session s = runSession(load(2) + "3\npw\n2 1\n" + dir.file("three.dat") + "\nq\nq\n4\n");
+  Fixture f(kThree);
+  Session s =
+      runSession(f.load(Structure::Linked) + "3\npw\n2 1\n" + f.file("data.dat") + "\nq\nq\n4\n");
   EXPECT_EQ(s.status, 0);
-  EXPECT_EQ(s.out, loaded(2) + mainMenuText() + kAskPassword + settingListText() + loaded(1) +
+  EXPECT_EQ(s.out, loaded(Structure::Linked) + mainMenuText() + kAskPassword + settingListText() +
+                       loaded(Structure::Sequential) + mainMenuText());
+}
+
+TEST(Dialogs, MenuAnswersOutsideTheListsAreErrors) {
+  // 0 and 6 at the Student List, 5 at the main menu, words after an answer
+  // dropped, a blank line waited through.
+  Fixture f(kThree);
+  Session s = runSession(f.load(Structure::Sequential) + "5\n1 extra words\n0\n\n\n6\n5\n4\n");
+  EXPECT_EQ(s.status, 0);
+  EXPECT_EQ(s.out, loaded(Structure::Sequential) + mainMenuText() + kError + mainMenuText() +
+                       studentListText() + kError + studentListText() + kError + studentListText() +
                        mainMenuText());
 }
 
-TEST_F(Dialogs, MenuAnswersOutsideTheListsAreErrors) {
-  // 0 and 6 at the Student List, 5 at the main menu, words after an answer
-  // dropped, a blank line waited through.
-  Session s = runSession(load(1) + "5\n1 extra words\n0\n\n\n6\n5\n4\n");
-  EXPECT_EQ(s.status, 0);
-  EXPECT_EQ(s.out, loaded(1) + mainMenuText() + kError + mainMenuText() + studentListText() +
-                       kError + studentListText() + kError + studentListText() + mainMenuText());
-}
-
-TEST_F(Dialogs, UnopenableFilesAreAskedAgain) {
-  std::string input = "1\n\n" + dir.path() + "\n" + dir.file("missing.dat") + "\n" +
-                      dir.file("three.dat") + "\npw\npw\n4\n";
+TEST(Dialogs, UnopenableFilesAreAskedAgain) {
+  Fixture f(kThree);
+  std::string input = "1\n\n" + f.path() + "\n" + f.file("missing.dat") + "\n" +
+                      f.file("data.dat") + "\npw\npw\n4\n";
   Session s = runSession(input);
   EXPECT_EQ(s.status, 0);
   const std::string cannot = "\aERR: Cannot open the file, try again.\n";
-  EXPECT_EQ(s.out.substr(0, bannerText().size() + kChoseSequential.size() + 4 * kAskFile.size() +
-                                3 * cannot.size()),
-            bannerText() + kChoseSequential + kAskFile + cannot + kAskFile + cannot + kAskFile +
-                cannot + kAskFile);
+  EXPECT_EQ(s.out, bannerText() + kChoseSequential + kAskFile + cannot + kAskFile + cannot +
+                       kAskFile + cannot + loadedText(kThreeLines, 3) + mainMenuText());
 }
 
 // A megabyte line with no space, a number of twenty digits, a NUL byte.
@@ -145,25 +147,24 @@ const std::string kMegabyte(1 << 20, 'x');
 const std::string kTwentyDigits = "99999999999999999999";
 const std::string kNul(1, '\0');
 
-TEST_F(Dialogs, OddAnswersWhileLoading) {
+TEST(Dialogs, OddAnswersWhileLoading) {
   // At the structure choice, the file name and the new password.
   const std::string cannot = "\aERR: Cannot open the file, try again.\n";
   const std::string question = "Input 1 for a sequential list, 2 for a linked list:\n";
-  std::string file = dir.file("three.dat");
+  Fixture f(kThree);
+  std::string file = f.file("data.dat");
   Session s = runSession(kMegabyte + "\n" + kTwentyDigits + "\n1\n" + kMegabyte + "\n" + file +
                          kNul + "\n" + file + "\r\n" + file + "\n" + kMegabyte + "\ny" + kMegabyte +
                          "\n" + kMegabyte + "\n" + kMegabyte + "\n2\n" + kMegabyte + "\n4\n4\n");
   EXPECT_EQ(s.status, 0);
   EXPECT_EQ(s.out, bannerText() + kError + question + kError + question + kChoseSequential +
                        kAskFile + cannot + kAskFile + cannot + kAskFile + cannot + kAskFile +
-                       line(1, "S1", "Ann", false, 90) + line(2, "S2", "Bo", true, 85) +
-                       line(3, "S3", "Cy", true, 70) + "\nReading complete!\nTotal: 3\n" +
-                       kSetPassword + "\aERR: Different input, try again.\n" + kSetPassword +
-                       kInitialized + mainMenuText() + kAskPassword + managerListText() +
-                       mainMenuText());
+                       kThreeLines + "\nReading complete!\nTotal: 3\n" + kSetPassword +
+                       "\aERR: Different input, try again.\n" + kSetPassword + kInitialized +
+                       mainMenuText() + kAskPassword + managerListText() + mainMenuText());
 }
 
-TEST_F(Dialogs, OddAnswersAtEveryQuestion) {
+TEST(Dialogs, OddAnswersAtEveryQuestion) {
   const std::string ins = "Where do you want to insert? (0 means before the first data, etc.)\n";
   const std::string sure = "Are you sure you want to delete this? (1 for yes, 0 for no)\n";
   const std::string ask = "Please input the student number or student name\n";
@@ -222,12 +223,13 @@ TEST_F(Dialogs, OddAnswersAtEveryQuestion) {
            mainMenuText() + kAskPassword + "\aERR: Wrong password.\n" + mainMenuText() +
            kAskPassword + settingListText() + mainMenuText()},
   };
-  for (int structure : {1, 2}) {
+  Fixture f(kThree);
+  for (Structure structure : kBothStructures) {
     for (const Case& c : cases) {
-      Session s = runSession(load(structure) + c.input);
+      Session s = runSession(f.load(structure) + c.input);
       EXPECT_EQ(s.status, 0);
       EXPECT_EQ(s.out, loaded(structure) + mainMenuText() + c.shown)
-          << "structure " << structure << ", input " << c.input.substr(0, 60);
+          << name(structure) << ", input " << c.input.substr(0, 60);
     }
   }
 }

@@ -1,6 +1,6 @@
-// The text export of the sequential store, and how both exports fail without
-// losing an earlier file.
-#include <dlfcn.h>
+// The text export of the sequential store, and how both exports fail on a
+// real system without losing an earlier file: a missing folder, a full
+// device, a folder as the name, memory running out.
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
@@ -16,23 +16,8 @@
 #include <cstring>
 #include <filesystem>
 
+#include "support/failing_new.h"
 #include "support/fixture.h"
-
-namespace mis::test {
-// While not 0, rename() fails with this error number: the program's calls
-// reach this definition before the C library's.
-int failRenameWith = 0;
-}  // namespace mis::test
-
-extern "C" int rename(const char* from, const char* to) noexcept {
-  if (mis::test::failRenameWith != 0) {
-    errno = mis::test::failRenameWith;
-    return -1;
-  }
-  using Rename = int (*)(const char*, const char*);
-  static Rename real = reinterpret_cast<Rename>(dlsym(RTLD_NEXT, "rename"));
-  return real(from, to);
-}
 
 namespace mis::test {
 namespace {
@@ -80,65 +65,6 @@ TEST(Exports, CannotCreateInAMissingFolder) {
   }
 }
 
-// Runs a session in a child process whose files may not grow past `limit`
-// bytes; returns its transcript.
-std::string runWithFileSizeLimit(const Fixture& f, Structure st, const std::string& commands,
-                                 rlim_t limit) {
-  int fds[2];
-  EXPECT_EQ(pipe(fds), 0);
-  pid_t pid = fork();
-  if (pid == 0) {
-    close(fds[0]);
-    signal(SIGXFSZ, SIG_IGN);
-    rlimit rl{limit, limit};
-    setrlimit(RLIMIT_FSIZE, &rl);
-    Driven d = f.run(st, commands);
-    ssize_t ignored = write(fds[1], d.out.data(), d.out.size());
-    (void)ignored;
-    _exit(d.status);
-  }
-  close(fds[1]);
-  std::string out;
-  char buffer[4096];
-  ssize_t n;
-  while ((n = read(fds[0], buffer, sizeof buffer)) > 0) out.append(buffer, static_cast<size_t>(n));
-  close(fds[0]);
-  int status;
-  waitpid(pid, &status, 0);
-  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
-  return out;
-}
-
-TEST(Exports, WriteErrorKeepsTheEarlierFile) {
-  Fixture f(datagen::randomRecords(100));
-  for (Structure st : kBothStructures) {
-    std::string target = st == Structure::Sequential ? "out.txt" : "out";
-    writeFile(f.file(target), "EARLIER");
-    // Temporary files are named after the target and a dot and six characters.
-    std::string out = runWithFileSizeLimit(f, st, "1\n4\n" + f.file("out") + "\n5\n4\n", 1000);
-    EXPECT_EQ(out, studentListText() + kAskName + "\aERR: Fail to write the file.\n" +
-                       studentListText() + mainMenuText())
-        << name(st);
-    EXPECT_EQ(readFile(f.file(target)), "EARLIER") << name(st);
-    for (const auto& entry : std::filesystem::directory_iterator(f.path())) {
-      std::string file = entry.path().filename().string();
-      EXPECT_FALSE(file.size() == target.size() + 7 && file.rfind(target + ".", 0) == 0)
-          << "temporary file left behind: " << file;
-    }
-  }
-}
-
-// The records as a score search over every score lists them.
-std::string listing(const std::vector<Data>& records) {
-  std::string text = studentListText() + "Input the beginning score:\nInput the ending score:\n";
-  for (const Data& r : records) {
-    char line[kRecordLineMax];
-    text.append(line, formatRecordLine(r, line));
-  }
-  return text + "Total: " + std::to_string(records.size());
-}
-const std::string kListEverything = "2\n-32768\n32767\n";
-
 // The folder holds exactly these names (no temporary file left behind).
 std::vector<std::string> names(const std::string& folder) {
   std::vector<std::string> found;
@@ -147,24 +73,6 @@ std::vector<std::string> names(const std::string& folder) {
   }
   std::sort(found.begin(), found.end());
   return found;
-}
-
-TEST(Exports, FailedRenameKeepsTheEarlierFileAndTheRecords) {
-  std::vector<Data> records = datagen::randomRecords(3);
-  Fixture f(records);
-  for (Structure st : kBothStructures) {
-    std::string target = st == Structure::Sequential ? "out.txt" : "out";
-    writeFile(f.file(target), "EARLIER");
-    failRenameWith = EXDEV;
-    Driven d = f.run(st, "1\n4\n" + f.file("out") + "\n" + kListEverything + "5\n4\n");
-    failRenameWith = 0;
-    EXPECT_EQ(d.out, studentListText() + kAskName + "\aERR: Fail to write the file.\n" +
-                         listing(records) + studentListText() + mainMenuText())
-        << name(st);
-    EXPECT_EQ(readFile(f.file(target)), "EARLIER") << name(st);
-    EXPECT_EQ(names(f.path()), (std::vector<std::string>{"data.dat", target})) << name(st);
-    std::filesystem::remove(f.file(target));
-  }
 }
 
 TEST(Exports, WriteErrorOnAFullDevice) {
@@ -201,6 +109,51 @@ TEST(Exports, AFolderCannotBeAnExport) {
         << name(st);
   }
   EXPECT_TRUE(std::filesystem::is_empty(f.file("box")));
+}
+
+// Typed input, one byte per read, that makes large allocations fail from
+// byte `from` on.
+class ShortOfMemoryFrom : public InputSource {
+ public:
+  ShortOfMemoryFrom(std::string text, size_t from) : text_(std::move(text)), from_(from) {}
+  long read(char* buffer, size_t size) override {
+    if (size == 0 || at_ == text_.size()) return 0;
+    if (at_ >= from_) failingSize = 1 << 16;
+    buffer[0] = text_[at_++];
+    return 1;
+  }
+
+ private:
+  std::string text_;
+  size_t from_;
+  size_t at_ = 0;
+};
+
+TEST(Exports, MemoryRunningOutIsReportedAndTheDialogGoesOn) {
+  std::vector<Data> records = datagen::randomRecords(3);
+  Fixture f(records);
+  for (Structure st : kBothStructures) {
+    std::string target = st == Structure::Sequential ? "out.txt" : "out";
+    writeFile(f.file(target), "EARLIER");
+    std::string typed = f.load(st) + "1\n4\n";
+    // Memory runs short once the file's name is being typed.
+    ShortOfMemoryFrom in(typed + f.file("out") + "\n" + kListEverything + "5\n4\n", typed.size());
+    StringOutput out;
+    NoTerminal terminal;
+    int status = runProgram({in, out, terminal, heapNodeAllocator(), systemFileSystem()});
+    failingSize = 0;
+    Session s;
+    s.out = out.text;
+    s.status = status;
+    Driven d = afterFirstMenu(s);
+    EXPECT_EQ(d.status, 0) << name(st);
+    EXPECT_EQ(d.out, studentListText() + kAskName + "\aERR: Not enough space\n" + listing(records) +
+                         studentListText() + mainMenuText())
+        << name(st);
+    EXPECT_EQ(readFile(f.file(target)), "EARLIER") << name(st);
+    EXPECT_EQ(names(f.path()), (std::vector<std::string>{"data.dat", target})) << name(st);
+    std::filesystem::remove(f.file(target));
+  }
 }
 
 }  // namespace

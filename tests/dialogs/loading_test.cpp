@@ -1,21 +1,21 @@
 // The loading procedure on odd files, for both stores.
 #include <gtest/gtest.h>
-#include <unistd.h>
 
+#include <algorithm>
 #include <cstring>
-#include <fstream>
 #include <functional>
 #include <random>
 
 #include "datagen.h"
-#include "support/process.h"
+#include "support/fake_file_system.h"
+#include "support/files.h"
 #include "support/session.h"
 
 namespace mis::test {
 namespace {
 
-std::string loadAndExit(int structure, const std::string& file) {
-  return std::to_string(structure) + "\n" + file + "\npw\npw\n4\n";
+std::string loadAndExit(Structure structure, const std::string& file) {
+  return answerFor(structure) + "\n" + file + "\npw\npw\n4\n";
 }
 
 TEST(Loading, SizesOfFiles) {
@@ -35,12 +35,12 @@ TEST(Loading, SizesOfFiles) {
   };
   for (const Case& c : cases) {
     writeFile(dir.file("f.dat"), c.bytes);
-    for (int structure : {1, 2}) {
+    for (Structure structure : kBothStructures) {
       Session s = runSession(loadAndExit(structure, dir.file("f.dat")));
       EXPECT_EQ(s.status, 0);
-      EXPECT_EQ(s.out, bannerText() + (structure == 1 ? kChoseSequential : kChoseLinked) +
-                           loadedText(c.lines, c.total) + mainMenuText())
-          << c.bytes.size() << " bytes, structure " << structure;
+      EXPECT_EQ(s.out, bannerText() + chosenText(structure) + loadedText(c.lines, c.total) +
+                           mainMenuText())
+          << c.bytes.size() << " bytes, " << name(structure);
     }
   }
 }
@@ -48,7 +48,7 @@ TEST(Loading, SizesOfFiles) {
 TEST(Loading, SequentialStopsAfter200Records) {
   TempDir dir;
   datagen::writeRandomDataFile(dir.file("big.dat"), 250);
-  Session s = runSession(loadAndExit(1, dir.file("big.dat")));
+  Session s = runSession(loadAndExit(Structure::Sequential, dir.file("big.dat")));
   EXPECT_EQ(s.status, 0);
   std::vector<Data> records = datagen::randomRecords(250);
   std::string lines;
@@ -62,7 +62,7 @@ TEST(Loading, SequentialStopsAfter200Records) {
                        kSetPassword + kInitialized + mainMenuText());
   // Exactly 200 records load without the message.
   writeFile(dir.file("full.dat"), datagen::encode(datagen::randomRecords(200)));
-  Session full = runSession(loadAndExit(1, dir.file("full.dat")));
+  Session full = runSession(loadAndExit(Structure::Sequential, dir.file("full.dat")));
   EXPECT_EQ(full.out.find("Data is full"), std::string::npos);
   EXPECT_NE(full.out.find("Total: 200\n"), std::string::npos);
 }
@@ -83,7 +83,7 @@ TEST(Loading, SmallerFileAfterLargerShowsOnlyItsRecords) {
 TEST(Loading, NamesWithSpacesAndNonRegularFiles) {
   TempDir dir;
   datagen::writeDataFile(dir.file("my class.dat"), {datagen::record(1, "A", "a", true, 1)});
-  Session s = runSession(loadAndExit(2, dir.file("my class.dat")));
+  Session s = runSession(loadAndExit(Structure::Linked, dir.file("my class.dat")));
   EXPECT_NE(s.out.find("Total: 1\n"), std::string::npos);
   // A folder or a device is no data file; the question comes again.
   Session odd =
@@ -96,18 +96,18 @@ TEST(Loading, NamesWithSpacesAndNonRegularFiles) {
 }
 
 TEST(Loading, AFileThatCannotBeReadIsAskedAgain) {
-  // /proc/self/mem opens as a regular file, and reading at its start fails
-  // (nothing is mapped there).
-  if (access("/proc/self/mem", R_OK) != 0) GTEST_SKIP() << "no /proc/self/mem";
-  TempDir dir;
-  datagen::writeDataFile(dir.file("one.dat"), {datagen::record(1, "A", "a", true, 1)});
-  for (int structure : {1, 2}) {
-    Session s = runSession(std::to_string(structure) + "\n/proc/self/mem\n" + dir.file("one.dat") +
-                           "\npw\npw\n4\n");
+  FakeFileSystem files;
+  files.put("bad.dat", datagen::encode(datagen::randomRecords(3)));
+  files.put("one.dat", datagen::encode({datagen::record(1, "A", "a", true, 1)}));
+  for (Structure structure : kBothStructures) {
+    files.fail(FakeFileSystem::Op::Read);
+    Session s = runSession(answerFor(structure) + "\nbad.dat\none.dat\npw\npw\n4\n",
+                           heapNodeAllocator(), nullptr, files);
     EXPECT_EQ(s.status, 0);
-    EXPECT_EQ(s.out, bannerText() + (structure == 1 ? kChoseSequential : kChoseLinked) + kAskFile +
+    EXPECT_EQ(s.out, bannerText() + chosenText(structure) + kAskFile +
                          "\aERR: Cannot open the file, try again.\n" +
                          loadedText(line(1, "A", "a", true, 1), 1) + mainMenuText());
+    EXPECT_EQ(files.openFiles(), 0u);
   }
 }
 
@@ -172,15 +172,15 @@ TEST(Loading, AnyBytesLoadAsTheirRecordsAndExportBack) {
     std::string lines = recordLines(bytes);
     std::string shown = recordLines(bytes, true);
     int total = static_cast<int>(bytes.size() / kRecordSize);
-    for (int structure : {1, 2}) {
-      Session s = runSession(std::to_string(structure) + "\n" + dir.file("f.dat") +
-                             "\npw\npw\n1\n4\n" + dir.file("out") + "\n5\n4\n");
+    for (Structure structure : kBothStructures) {
+      Session s = runSession(answerFor(structure) + "\n" + dir.file("f.dat") + "\npw\npw\n1\n4\n" +
+                             dir.file("out") + "\n5\n4\n");
       EXPECT_EQ(s.status, 0);
-      EXPECT_EQ(s.out, bannerText() + (structure == 1 ? kChoseSequential : kChoseLinked) +
-                           loadedText(shown, total) + mainMenuText() + studentListText() +
+      EXPECT_EQ(s.out, bannerText() + chosenText(structure) + loadedText(shown, total) +
+                           mainMenuText() + studentListText() +
                            "Please input the name of the file:\nComplete!\n" + studentListText() +
                            mainMenuText())
-          << bytes.size() << " bytes, structure " << structure;
+          << bytes.size() << " bytes, " << name(structure);
     }
     // The screen shows no control byte, but the text export holds the record
     // lines as they are; the data file export every whole record, byte for
@@ -190,45 +190,26 @@ TEST(Loading, AnyBytesLoadAsTheirRecordsAndExportBack) {
   }
 }
 
-// A heap of nodes that runs `action` when loading asks for node `n`: by then
-// the data file is open and being read.
-class NodesThatAct : public NodeAllocator {
- public:
-  NodesThatAct(long n, std::function<void()> action) : n_(n), action_(std::move(action)) {}
-  Student* allocate() override {
-    if (++count_ == n_) action_();
-    return heapNodeAllocator().allocate();
-  }
-  void release(Student* node) override { heapNodeAllocator().release(node); }
-
- private:
-  long n_;
-  std::function<void()> action_;
-  long count_ = 0;
-};
-
 TEST(Loading, FileShrinksOrVanishesWhileRead) {
-#ifdef _WIN32
-  GTEST_SKIP() << "a file that is open cannot be removed or cut on Windows";
-#endif
-  TempDir dir;
   const size_t count = 100000;
-  const std::string path = dir.file("big.dat");
-  const std::string all = recordLines(datagen::encode(datagen::randomRecords(count)));
+  const std::string bytes = datagen::encode(datagen::randomRecords(count));
+  const std::string all = recordLines(bytes);
   struct Case {
     const char* what;
-    std::function<void()> action;
-    bool allRecords;
+    std::function<void(FakeFileSystem&)> action;
+    size_t records;  // 0: some, fewer than all
   };
   const Case cases[] = {
-      {"removed", [&] { ASSERT_EQ(unlink(path.c_str()), 0); }, true},
-      {"cut in a record", [&] { ASSERT_EQ(truncate(path.c_str(), 1000005), 0); }, false},
-      {"emptied", [&] { ASSERT_EQ(truncate(path.c_str(), 0), 0); }, false},
+      {"removed", [](FakeFileSystem& fs) { fs.erase("big.dat"); }, count},
+      {"cut in a record", [](FakeFileSystem& fs) { fs.cut("big.dat", 1000005); }, 1000005 / 28},
+      {"emptied", [](FakeFileSystem& fs) { fs.cut("big.dat", 0); }, 0},
   };
   for (const Case& c : cases) {
-    ASSERT_TRUE(datagen::writeRandomDataFile(path, count));
-    NodesThatAct nodes(10, c.action);
-    Session s = runSession("2\n" + path + "\npw\npw\n4\n", nodes);
+    FakeFileSystem files;
+    files.put("big.dat", bytes);
+    // After the first block has been read.
+    files.afterRead(1, [&] { c.action(files); });
+    Session s = runSession("2\nbig.dat\npw\npw\n4\n", heapNodeAllocator(), nullptr, files);
     EXPECT_EQ(s.status, 0) << c.what;
     // The records read are shown in order, the total counts them, and the
     // session goes on.
@@ -241,10 +222,10 @@ TEST(Loading, FileShrinksOrVanishesWhileRead) {
     EXPECT_EQ(s.out.substr(end), "\nReading complete!\nTotal: " + std::to_string(lines) + "\n" +
                                      kSetPassword + kInitialized + mainMenuText())
         << c.what;
-    if (c.allRecords) {
-      EXPECT_EQ(lines, count) << c.what;
+    if (c.records != 0) {
+      EXPECT_EQ(lines, c.records) << c.what;
     } else {
-      EXPECT_GE(lines, 9u) << c.what;
+      EXPECT_GT(lines, 0u) << c.what;
       EXPECT_LT(lines, count) << c.what;
     }
   }

@@ -13,6 +13,7 @@
 
 #include "dialogs/program.h"
 #include "support/fixture.h"
+#include "support/process.h"
 
 #if defined(__SANITIZE_ADDRESS__)
 #define MIS_SANITIZED 1
@@ -85,7 +86,7 @@ Session sessionWithLittleMemory(InputSource& in, size_t room) {
     if (setrlimit(RLIMIT_AS, &limit) != 0) _exit(100);
     StringOutput out;
     NoTerminal terminal;
-    int status = runProgram({in, out, terminal, heapNodeAllocator()});
+    int status = runProgram({in, out, terminal, heapNodeAllocator(), systemFileSystem()});
     for (std::string_view rest = out.text; !rest.empty();) {
       ssize_t n = write(pipeFds[1], rest.data(), rest.size());
       if (n <= 0) _exit(101);
@@ -192,8 +193,10 @@ TEST(Memory, AStartWithoutMemoryEndsWithOneLine) {
       if (r.exitCode == 0) {
         ++started;
         bool utf8 = std::string_view(locale).ends_with("UTF-8");
-        EXPECT_EQ(r.out, utf8 ? replaceAll(expected, "\xC4\xD0", "\xE7\x94\xB7") : expected)
-            << where;
+        // The one GBK character shown is the gender label 男.
+        std::string shown = expected;
+        if (utf8) shown.replace(shown.find("\xC4\xD0"), 2, "\xE7\x94\xB7");
+        EXPECT_EQ(r.out, shown) << where;
         EXPECT_EQ(r.err, "") << where;
         continue;
       }

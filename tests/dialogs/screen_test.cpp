@@ -49,11 +49,10 @@ TEST(Screen, CraftedFieldsShowAsTextInEveryListing) {
   for (Structure structure : kBothStructures) {
     // Loading lists them all; then a search by the raw bytes, a score search,
     // a declined deletion and a change.
-    Session s =
-        runSession(std::to_string(static_cast<int>(structure)) + "\n" + fixture.file("data.dat") +
-                   "\npw\npw\n"
-                   "1\n1\n\x1b[2J\n2\n60\n70\n5\n"
-                   "2\npw\n2\n1\n0\n3\n4\nS9 Ma\n1\n55\n4\n4\n");
+    Session s = runSession(answerFor(structure) + "\n" + fixture.file("data.dat") +
+                           "\npw\npw\n"
+                           "1\n1\n\x1b[2J\n2\n60\n70\n5\n"
+                           "2\npw\n2\n1\n0\n3\n4\nS9 Ma\n1\n55\n4\n4\n");
     EXPECT_EQ(s.status, 0) << name(structure);
     EXPECT_EQ(s.out,
               bannerText() +
@@ -100,14 +99,13 @@ TEST(Screen, ATerminalOfAnotherSetGetsTheSameTextConverted) {
   records.insert(records.end(), kCrafted.begin(), kCrafted.end());
   Fixture fixture(records);
   for (Structure structure : kBothStructures) {
-    std::string input = std::to_string(static_cast<int>(structure)) + "\n" +
-                        fixture.file("data.dat") +
+    std::string input = answerFor(structure) + "\n" + fixture.file("data.dat") +
                         "\npw\npw\n0\n1\n1\nS00000007\n2\n0\n100\n3\n5\n"
                         "2\npw\n2\n3\n0\n3\n3\nS9 Ma\n1\n66\n2\n1\n1\n4\n4\n";
     StringOutput gbkTerminal;
     NoTerminal keys;
     StringInput gbkIn(input);
-    ASSERT_EQ(runProgram({gbkIn, gbkTerminal, keys, heapNodeAllocator()}), 0);
+    ASSERT_EQ(runProgram({gbkIn, gbkTerminal, keys, heapNodeAllocator(), systemFileSystem()}), 0);
     StringOutput expected;
     {
       GbkOutput layer(expected, kUtf8);
@@ -117,7 +115,7 @@ TEST(Screen, ATerminalOfAnotherSetGetsTheSameTextConverted) {
     {
       StringInput in(input);
       GbkOutput layer(utf8Terminal, kUtf8);
-      ASSERT_EQ(runProgram({in, layer, keys, heapNodeAllocator()}), 0);
+      ASSERT_EQ(runProgram({in, layer, keys, heapNodeAllocator(), systemFileSystem()}), 0);
     }
     EXPECT_EQ(utf8Terminal.text, expected.text) << name(structure);
     EXPECT_NE(expected.text, gbkTerminal.text) << "nothing was converted";

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# `cmake --install` into a temporary prefix puts mis under bin/ and its manual
-# page under share/man/man1/, and the installed mis runs a session through a pipe.
+# `cmake --install` into a temporary prefix puts mis under bin/, its manual
+# page, license and changelog under share/, and its bash completion where
+# bash-completion looks; the installed mis runs a session through a pipe.
 # Usage: install_test.sh BUILD_DIR SOURCE_DIR
 set -euo pipefail
 build="$1" source="$2"
@@ -8,13 +9,18 @@ prefix=$(mktemp -d)
 trap 'rm -rf "$prefix"' EXIT
 
 cmake --install "$build" --prefix "$prefix" >/dev/null
-installed=$(cd "$prefix" && find . -type f | sort)
-expected=$'./bin/mis\n./share/man/man1/mis.1'
+installed=$(cd "$prefix" && find . -type f | LC_ALL=C sort)
+expected='./bin/mis
+./share/bash-completion/completions/mis
+./share/doc/mis/changelog.gz
+./share/doc/mis/copyright
+./share/man/man1/mis.1.gz'
 if [ "$installed" != "$expected" ]; then
   printf 'installed files:\n%s\nexpected:\n%s\n' "$installed" "$expected"
   exit 1
 fi
-cmp "$source/man/mis.1" "$prefix/share/man/man1/mis.1"
+gzip -dc "$prefix/share/man/man1/mis.1.gz" | cmp "$source/man/mis.1" -
+cmp "$source/completion/mis.bash" "$prefix/share/bash-completion/completions/mis"
 
 # Load the sample class, search for one student, leave through 4-Exit.
 set +e

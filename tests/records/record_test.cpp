@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 
@@ -48,6 +49,23 @@ TEST(RecordLine, Forms) {
   for (const Case& c : cases) {
     char line[kRecordLineMax];
     EXPECT_EQ(std::string(line, formatRecordLine(c.record, line)), c.expected);
+  }
+  // A text of every length in each field, of bytes that are no zero (high
+  // GBK bytes, 0x01, 0x80) and with junk after its zero byte.
+  for (size_t length = 0; length <= 11; ++length) {
+    Data r = datagen::record(5, "", "", true, 0);
+    const char kinds[] = {'\x01', '\x80', '\xFF', 'A'};
+    for (size_t i = 0; i < 11; ++i)
+      r.sStuNum[i] = i < length ? kinds[i % 4] : i == length ? 0 : 'j';
+    for (size_t i = 0; i < 10; ++i) {
+      r.sStuName[i] = i < length ? kinds[(i + 1) % 4] : i == length ? 0 : '\x01';
+    }
+    std::string number(r.sStuNum, length);
+    std::string name(r.sStuName, std::min<size_t>(length, 10));
+    char text[kRecordLineMax];
+    EXPECT_EQ(std::string(text, formatRecordLine(r, text)),
+              "5\t" + number + "\t" + name + "\t\xC4\xD0\t0\n")
+        << "texts of " << length << " bytes";
   }
   Data odd = datagen::record(1, "a", "b", true, -1);
   odd.bGender = 2;

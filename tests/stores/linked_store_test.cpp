@@ -2,7 +2,6 @@
 // allocations, release its chain, and write a data file back byte for byte.
 #include <gtest/gtest.h>
 
-#include <climits>
 #include <cstring>
 
 #include "support/fixture.h"
@@ -14,8 +13,8 @@ using datagen::record;
 
 TEST(LinkedStore, AllocationFailureAtLoadingKeepsWhatWasPlaced) {
   Fixture f(datagen::randomRecords(5));
-  FailingNodes nodes(4);  // the head and two records, then nothing
-  Session s = runSession("2\n" + f.file("data.dat") + "\npw\npw\n1\n3\n5\n4\n", nodes);
+  TestNodes nodes = TestNodes::failingFrom(4);  // the head and two records, then nothing
+  Session s = runSession(f.load(Structure::Linked) + "1\n3\n5\n4\n", nodes);
   EXPECT_EQ(s.status, 0);
   std::vector<Data> records = datagen::randomRecords(5);
   char a[kRecordLineMax], b[kRecordLineMax];
@@ -24,12 +23,12 @@ TEST(LinkedStore, AllocationFailureAtLoadingKeepsWhatWasPlaced) {
   EXPECT_EQ(s.out.substr(0, s.out.find(kSetPassword)),
             bannerText() + kChoseLinked + kAskFile + lines +
                 "\aERR: Not enough space\n\nReading complete!\nTotal: 2\n");
-  EXPECT_EQ(nodes.live, 0) << "every node freed at the end";
+  EXPECT_EQ(nodes.live(), 0) << "every node freed at the end";
 }
 
 TEST(LinkedStore, AllocationFailureAtInsertionChangesNothing) {
   Fixture f({record(1, "S1", "a", true, 50)});
-  FailingNodes nodes(3);  // head and one record
+  TestNodes nodes = TestNodes::failingFrom(3);  // head and one record
   Driven d = f.run(Structure::Linked, "2\npw\n1\n1\n4\n1\n2\n0\n100\n5\n4\n", nodes);
   EXPECT_EQ(d.out, kAskPassword + managerListText() +
                        "Where do you want to insert? (0 means before the first data, etc.)\n"
@@ -42,24 +41,23 @@ TEST(LinkedStore, AllocationFailureAtInsertionChangesNothing) {
 
 TEST(LinkedStore, NoHeadNodeMeansBackToTheChoice) {
   Fixture f({record(1, "S1", "a", true, 50)});
-  FailingNodes nodes(1);
-  Session s = runSession("2\n1\n" + f.file("data.dat") + "\npw\npw\n4\n", nodes);
+  TestNodes nodes = TestNodes::failingFrom(1);
+  Session s = runSession(
+      answerFor(Structure::Linked) + "\n" + f.load(Structure::Sequential) + "4\n", nodes);
   EXPECT_EQ(s.status, 0);
-  EXPECT_EQ(s.out.substr(0, bannerText().size() + kChoseLinked.size() + 23),
-            bannerText() + kChoseLinked + "\aERR: Not enough space\n");
-  EXPECT_NE(s.out.find(kChoseSequential + kAskFile + line(1, "S1", "a", true, 50)),
-            std::string::npos);
+  EXPECT_EQ(s.out, bannerText() + kChoseLinked + "\aERR: Not enough space\n" + bannerText() +
+                       kChoseSequential + loadedText(line(1, "S1", "a", true, 50), 1) +
+                       mainMenuText());
 }
 
 TEST(LinkedStore, InitializeReleasesEveryNodeBeforeTheChoice) {
   Fixture f(datagen::randomRecords(50));
-  FailingNodes nodes(1000000);
+  TestNodes nodes;
   // Linked, then initialise, then sequential: nothing of the chain is left.
   Session s = runSession(
-      "2\n" + f.file("data.dat") + "\npw\npw\n3\npw\n2\n1\n" + f.file("data.dat") + "\npw\npw\n4\n",
-      nodes);
+      f.load(Structure::Linked) + "3\npw\n2\n" + f.load(Structure::Sequential) + "4\n", nodes);
   EXPECT_EQ(s.status, 0);
-  EXPECT_EQ(nodes.live, 0);
+  EXPECT_EQ(nodes.live(), 0);
 }
 
 TEST(LinkedStore, MoreThan200RecordsAndNoLimitOnInsertion) {
@@ -108,13 +106,13 @@ TEST(LinkedStore, ExportOfAnEmptyChainAndEditedRecords) {
 TEST(LinkedStore, MillionRecordsLoadReleaseAndExit) {
   TempDir dir;
   ASSERT_TRUE(datagen::writeRandomDataFile(dir.file("big.dat"), 1000000));
-  FailingNodes nodes(LONG_MAX);  // never fails; counts the live nodes
+  TestNodes nodes;
   Session s = runSession("2\n" + dir.file("big.dat") + "\npw\npw\n3\npw\n2\n2\n" +
                              dir.file("big.dat") + "\npw\npw\n4\n",
                          nodes);
   EXPECT_EQ(s.status, 0);
   EXPECT_NE(s.out.find("Total: 1000000\n"), std::string::npos);
-  EXPECT_EQ(nodes.live, 0);
+  EXPECT_EQ(nodes.live(), 0);
 }
 
 }  // namespace

@@ -22,12 +22,14 @@ class TempDir {
 
 std::string readFile(const std::string& path);
 
-// `text` with every line feed as CR LF, as a text file holds it on Windows.
-std::string withCrlf(std::string_view text);
+// `text` with every line feed as CR LF, as Windows text mode writes it, and
+// back.
+std::string withCrLf(std::string_view text);
+std::string withoutCrLf(std::string_view text);
 // What a text file written by this build holds for `text`.
 inline std::string textFile(std::string_view text) {
 #ifdef _WIN32
-  return withCrlf(text);
+  return withCrLf(text);
 #else
   return std::string(text);
 #endif

@@ -12,8 +12,6 @@
 #include <cstring>
 #include <stdexcept>
 
-#include "support/session.h"
-
 namespace mis::test {
 
 ProcessResult runProcess(const std::string& program, std::string_view input,

@@ -5,10 +5,10 @@
 #include <string>
 #include <string_view>
 
-#include "console/console.h"
-#include "console/terminal.h"
+#include "dialogs/menus.h"
 #include "dialogs/program.h"
-#include "stores/linked_store.h"
+#include "records/file_system.h"
+#include "support/doubles.h"
 
 namespace mis::test {
 
@@ -21,38 +21,19 @@ struct Session {
 };
 
 inline Session runSession(std::string input, NodeAllocator& nodes = heapNodeAllocator(),
-                          const TextCodec* codec = nullptr) {
+                          const TextCodec* codec = nullptr,
+                          FileSystem& files = systemFileSystem()) {
   StringInput in(std::move(input), 7);  // small reads: nothing may depend on them
   StringOutput out;
   NoTerminal terminal;
   Session s;
-  s.status = runProgram({in, out, terminal, nodes, codec});
+  s.status = runProgram({in, out, terminal, nodes, files, codec});
   s.out = std::move(out.text);
   s.pauses = terminal.pauses;
   s.echoOff = terminal.echoOff;
   s.echoOn = terminal.echoOn;
   return s;
 }
-
-// Fails the n-th allocation and every one after it (counting from 1).
-class FailingNodes : public NodeAllocator {
- public:
-  explicit FailingNodes(long failFrom) : failFrom_(failFrom) {}
-  Student* allocate() override {
-    if (++count_ >= failFrom_) return nullptr;
-    ++live;
-    return heapNodeAllocator().allocate();
-  }
-  void release(Student* node) override {
-    if (node != nullptr) --live;
-    heapNodeAllocator().release(node);
-  }
-  long live = 0;
-
- private:
-  long failFrom_;
-  long count_ = 0;
-};
 
 inline std::string separatorText() {
   return "\n************************************************\n\n";
@@ -64,6 +45,17 @@ inline std::string bannerText() {
 }
 inline const std::string kChoseSequential = "Choose complete! A sequential list is ready.\n";
 inline const std::string kChoseLinked = "Choose complete! A linked list is ready.\n";
+
+// The program's structures as a test types and sees them: the answer that
+// chooses one, and the line that confirms it.
+inline const Structure kBothStructures[] = {Structure::Sequential, Structure::Linked};
+inline std::string answerFor(Structure s) { return std::to_string(static_cast<int>(s) + 1); }
+inline const std::string& chosenText(Structure s) {
+  return s == Structure::Sequential ? kChoseSequential : kChoseLinked;
+}
+inline const char* name(Structure s) {
+  return s == Structure::Sequential ? "sequential" : "linked";
+}
 inline const std::string kAskFile = "Please input the name of the original file:\n";
 inline const std::string kSetPassword =
     "Now please enter the new password, finishing with \"enter\"\nInput again to confirm:\n";
@@ -95,18 +87,6 @@ inline std::string settingListText() {
          "Choose an action to continue:\n1-Change the password\n2-Initialize\n3-Exit to main "
          "menu\n";
 }
-
-// A transcript with the line ends of Windows text mode, and back.
-inline std::string replaceAll(std::string_view text, std::string_view from, std::string_view to) {
-  std::string out;
-  for (size_t at; (at = text.find(from)) != std::string_view::npos;) {
-    out.append(text.substr(0, at)).append(to);
-    text.remove_prefix(at + from.size());
-  }
-  return out.append(text);
-}
-inline std::string withCrLf(std::string_view text) { return replaceAll(text, "\n", "\r\n"); }
-inline std::string withoutCrLf(std::string_view text) { return replaceAll(text, "\r\n", "\n"); }
 
 // Fields that record lines show, in the order shown.
 inline std::string line(int serial, std::string_view number, std::string_view name, bool male,

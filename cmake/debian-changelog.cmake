@@ -1,0 +1,86 @@
+# Writes the Debian changelog of the package from CHANGELOG.md: every dated
+# entry ("## [1.0.0] - 2026-12-15"), its "### Added" groups and their bullets,
+# signed by MAINTAINER at the start (UTC) of the entry's date. The newest entry must
+# be VERSION, so a package never ships without its own entry. Also writes
+# EPOCH_OUTPUT, the newest entry's date in seconds since 1970: the package's
+# time stamp where no commit gives one.
+#   cmake -DINPUT=CHANGELOG.md -DOUTPUT=changelog -DEPOCH_OUTPUT=... -DPACKAGE=mis
+#         -DVERSION=1.0.0 "-DMAINTAINER=Name <address>" -P debian-changelog.cmake
+
+# The day number (days since 1970-01-01) of a date in the Gregorian calendar.
+function(days_since_1970 out year month day)
+  set(y ${year})
+  if(month LESS_EQUAL 2)
+    math(EXPR y "${year} - 1")
+  endif()
+  math(EXPR era "${y} / 400")
+  math(EXPR yoe "${y} - ${era} * 400")
+  if(month GREATER 2)
+    math(EXPR mp "${month} - 3")
+  else()
+    math(EXPR mp "${month} + 9")
+  endif()
+  math(EXPR doy "(153 * ${mp} + 2) / 5 + ${day} - 1")
+  math(EXPR doe "${yoe} * 365 + ${yoe} / 4 - ${yoe} / 100 + ${doy}")
+  math(EXPR days "${era} * 146097 + ${doe} - 719468")
+  set(${out} ${days} PARENT_SCOPE)
+endfunction()
+
+set(weekdays Thu Fri Sat Sun Mon Tue Wed)  # 1970-01-01 was a Thursday
+set(months Jan Feb Mar Apr May Jun Jul Aug Sep Oct Nov Dec)
+
+file(STRINGS "${INPUT}" lines ENCODING UTF-8)
+set(text "")
+set(entry "")      # the version of the entry being read; "" outside one
+set(signature "")
+set(newest "")
+set(newest_days "")
+foreach(line IN LISTS lines)
+  string(REPLACE "`" "" line "${line}")
+  if(line MATCHES "^## ")
+    string(APPEND text "${signature}")
+    set(signature "")
+    set(entry "")
+    if(line MATCHES "^## \\[([^]]+)\\] - ([0-9][0-9][0-9][0-9])-([0-9][0-9])-([0-9][0-9])$")
+      set(entry ${CMAKE_MATCH_1})
+      set(year ${CMAKE_MATCH_2})
+      set(dd ${CMAKE_MATCH_4})
+      string(REGEX REPLACE "^0" "" month "${CMAKE_MATCH_3}")
+      string(REGEX REPLACE "^0" "" day "${dd}")
+      days_since_1970(days ${year} ${month} ${day})
+      math(EXPR w "${days} % 7")
+      list(GET weekdays ${w} weekday)
+      math(EXPR m "${month} - 1")
+      list(GET months ${m} month_name)
+      if(newest STREQUAL "")
+        set(newest ${entry})
+        set(newest_days ${days})
+      endif()
+      string(APPEND text "${PACKAGE} (${entry}) unstable; urgency=medium\n")
+      set(signature "\n -- ${MAINTAINER}  ${weekday}, ${dd} ${month_name} ${year} 00:00:00 +0000\n\n")
+    endif()
+  elseif(entry STREQUAL "")
+    # The preamble and the unreleased changes stay out of the package.
+  elseif(line MATCHES "^### (.*)$")
+    string(APPEND text "\n  ${CMAKE_MATCH_1}:\n")
+  elseif(line MATCHES "^- (.*)$")
+    string(APPEND text "  * ${CMAKE_MATCH_1}\n")
+  elseif(line MATCHES "^  +(.*)$")
+    string(APPEND text "    ${CMAKE_MATCH_1}\n")
+  elseif(NOT line STREQUAL "")
+    message(FATAL_ERROR "${INPUT}: a line of an entry that is no group, item or continuation: ${line}")
+  endif()
+endforeach()
+string(APPEND text "${signature}")
+string(REGEX REPLACE "\n+$" "\n" text "${text}")
+
+if(NOT newest STREQUAL VERSION)
+  message(FATAL_ERROR "${INPUT}: the newest dated entry is '${newest}', not ${VERSION}")
+endif()
+string(REGEX MATCH "[^\n]{81,}" long "${text}")
+if(long)
+  message(FATAL_ERROR "${INPUT}: a line longer than 78 characters: ${long}")
+endif()
+file(WRITE "${OUTPUT}" "${text}")
+math(EXPR epoch "${newest_days} * 86400")
+file(WRITE "${EPOCH_OUTPUT}" "${epoch}\n")

@@ -1,0 +1,95 @@
+#include "records/csv.h"
+
+namespace mis {
+
+namespace {
+
+constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
+
+bool needsQuotes(std::string_view field) {
+  if (field.empty()) return false;
+  if (field.find_first_of(",\"\r\n") != std::string_view::npos) return true;
+  auto space = [](char c) { return c == ' ' || c == '\t'; };
+  return space(field.front()) || space(field.back());
+}
+
+}  // namespace
+
+CsvReader::CsvReader(std::string_view text) : text_(text) {
+  if (text_.starts_with(kByteOrderMark)) pos_ = kByteOrderMark.size();
+}
+
+void CsvReader::skipLineEnd() {
+  if (text_[pos_] == '\r' && pos_ + 1 < text_.size() && text_[pos_ + 1] == '\n') ++pos_;
+  ++pos_;
+  ++line_;
+}
+
+bool CsvReader::next(CsvRow& row) {
+  while (pos_ < text_.size() && atLineEnd()) skipLineEnd();  // empty lines
+  if (pos_ == text_.size() || unclosedQuoteLine_ != 0) return false;
+  row.line = line_;
+  row.textAfterQuote = false;
+  size_t count = 0;
+  for (;;) {
+    if (count == row.fields.size()) row.fields.emplace_back();
+    std::string& field = row.fields[count++];
+    field.clear();
+    if (pos_ < text_.size() && text_[pos_] == '"') {
+      if (!readQuoted(field)) {
+        unclosedQuoteLine_ = row.line;
+        return false;
+      }
+      if (pos_ < text_.size() && text_[pos_] != ',' && !atLineEnd()) row.textAfterQuote = true;
+    }
+    size_t start = pos_;
+    while (pos_ < text_.size() && text_[pos_] != ',' && !atLineEnd()) ++pos_;
+    field.append(text_.substr(start, pos_ - start));
+    if (pos_ < text_.size() && text_[pos_] == ',') {
+      ++pos_;
+      continue;
+    }
+    if (pos_ < text_.size()) skipLineEnd();
+    row.fields.resize(count);
+    return true;
+  }
+}
+
+// The quoted part of a field, from its opening quote to its closing one.
+bool CsvReader::readQuoted(std::string& field) {
+  ++pos_;
+  for (;;) {
+    size_t quote = text_.find('"', pos_);
+    if (quote == std::string_view::npos) return false;
+    std::string_view part = text_.substr(pos_, quote - pos_);
+    for (size_t i = 0; i < part.size(); ++i) {
+      // Line ends inside the field still count as lines of the file.
+      if (part[i] == '\n' || (part[i] == '\r' && (i + 1 == part.size() || part[i + 1] != '\n'))) {
+        ++line_;
+      }
+    }
+    field.append(part);
+    pos_ = quote + 1;
+    if (pos_ < text_.size() && text_[pos_] == '"') {
+      field.push_back('"');
+      ++pos_;
+      continue;
+    }
+    return true;
+  }
+}
+
+void appendCsvField(std::string& out, std::string_view field) {
+  if (!needsQuotes(field)) {
+    out.append(field);
+    return;
+  }
+  out.push_back('"');
+  for (char c : field) {
+    if (c == '"') out.push_back('"');
+    out.push_back(c);
+  }
+  out.push_back('"');
+}
+
+}  // namespace mis

@@ -1,0 +1,51 @@
+// CSV as RFC 4180 has it, the way spreadsheets read and write it: fields
+// separated by commas, rows by line ends, a field in double quotes may hold
+// commas, line ends and quotes (doubled).
+#pragma once
+
+#include <cstddef>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace mis {
+
+struct CsvRow {
+  size_t line = 0;  // the line the row starts on, counting from 1
+  std::vector<std::string> fields;
+  // A closing quote was followed by more text before the next comma; that
+  // text was kept as part of the field.
+  bool textAfterQuote = false;
+};
+
+// Reads CSV text row by row. A UTF-8 byte-order mark at the start is
+// skipped; a row ends at CR LF, LF or a lone CR; empty lines are no rows.
+// Bytes are taken as they are: checking the text is the caller's business.
+class CsvReader {
+ public:
+  explicit CsvReader(std::string_view text);
+  // The next row (its strings reused); false at the end of the text, and at
+  // a quoted field that the text never closes.
+  bool next(CsvRow& row);
+  // The line where that quoted field opened; 0 when there is none.
+  size_t unclosedQuoteLine() const { return unclosedQuoteLine_; }
+
+ private:
+  bool atLineEnd() const { return text_[pos_] == '\r' || text_[pos_] == '\n'; }
+  void skipLineEnd();
+  bool readQuoted(std::string& field);
+
+  std::string_view text_;
+  size_t pos_ = 0;
+  size_t line_ = 1;
+  size_t unclosedQuoteLine_ = 0;
+};
+
+// Appends `field` to `out`, in double quotes when it holds a comma, a quote,
+// a line end, or space at either end (which some readers would drop).
+void appendCsvField(std::string& out, std::string_view field);
+
+// The line end that ends every row written.
+inline constexpr std::string_view kCsvLineEnd = "\r\n";
+
+}  // namespace mis

@@ -1,0 +1,99 @@
+// The file system as the program uses it: data files opened to read, export
+// files written beside their target and put in its place, or written in place.
+// Only these primitives differ per system (systemFileSystem()); the policy
+// over them is the same everywhere, and tests and the fuzzer run it over a
+// file system held in memory.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace mis {
+
+// An open file: a descriptor on POSIX, a handle on Windows.
+using FileHandle = std::intptr_t;
+inline constexpr FileHandle kNoFile = -1;
+
+// Link is only ever the answer of statName: an open file is what a link
+// leads to.
+enum class FileKind { Regular, Folder, Device, Pipe, Link, Other };
+
+struct FileInfo {
+  FileKind kind = FileKind::Other;
+  uint64_t size = 0;
+  uint64_t links = 1;  // names of the file (hard links)
+  // Two files with the same device and number are one file.
+  uint64_t device = 0;
+  uint64_t number = 0;
+};
+
+inline bool sameFile(const FileInfo& a, const FileInfo& b) {
+  return a.device == b.device && a.number == b.number;
+}
+
+enum class OpenError { None, Missing, Exists, NameTooLong, Refused };
+
+struct Opened {
+  FileHandle handle = kNoFile;
+  OpenError error = OpenError::None;
+};
+
+class FileSystem {
+ public:
+  virtual ~FileSystem() = default;
+
+  // Opens a file to read, without waiting for anything (a FIFO's writer);
+  // kNoFile when it cannot be opened.
+  virtual FileHandle openToRead(const std::string& name) = 0;
+  // Opens an existing file to write the way creating it would, so that the
+  // system's own checks decide (permission, protected links, a folder, a
+  // FIFO without a reader: Refused), but without emptying it and without
+  // waiting; writing starts at its beginning.
+  virtual Opened openToWrite(const std::string& name) = 0;
+  // Creates the new file `name` to write, never an existing one and never
+  // through a link. Until rename or remove takes it away, an interrupted
+  // program removes it before it dies.
+  virtual Opened createTemporary(const std::string& name) = 0;
+
+  // The bytes read (0 at the end, -1 on an error); the bytes written (-1 on
+  // an error).
+  virtual long read(FileHandle file, unsigned char* buffer, size_t size) = 0;
+  virtual long write(FileHandle file, std::string_view bytes) = 0;
+  virtual bool truncate(FileHandle file, uint64_t size) = 0;
+  // Waits until the file's bytes are on the disk.
+  virtual bool sync(FileHandle file) = 0;
+  virtual bool close(FileHandle file) = 0;
+  virtual std::optional<FileInfo> stat(FileHandle file) = 0;
+  // What `name` itself is, a link not followed; nullopt when nothing has
+  // that name.
+  virtual std::optional<FileInfo> statName(const std::string& name) = 0;
+
+  // Gives `temporary` the owner, group and permissions of `target`; false
+  // when it cannot have them all.
+  virtual bool copyOwnership(FileHandle target, FileHandle temporary) = 0;
+  // Puts `temporary` in the place of `target` in one step, replacing it.
+  virtual bool rename(const std::string& temporary, const std::string& target) = 0;
+  virtual bool remove(const std::string& name) = 0;
+
+  // The length of the folder part of `name`, its last separator included
+  // (0 for a name in the current folder).
+  virtual size_t folderLength(std::string_view name) const = 0;
+  // The names in a folder ("" is the current folder).
+  virtual std::vector<std::string> list(const std::string& folder) = 0;
+
+  // Temporaries carry the id of the process that writes them.
+  virtual long processId() = 0;
+  virtual bool processExists(long id) = 0;
+
+  // How a text file ends its lines.
+  virtual std::string_view textLineEnd() const = 0;
+};
+
+// The system's own file system.
+FileSystem& systemFileSystem();
+
+}  // namespace mis

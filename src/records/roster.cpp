@@ -1,0 +1,105 @@
+#include "records/roster.h"
+
+#include <charconv>
+
+#include "records/csv.h"
+
+namespace mis {
+
+namespace {
+
+constexpr std::string_view kColumnNames[kRosterColumns] = {"serial", "number", "name", "gender",
+                                                           "score"};
+constexpr std::string_view kMale = "\xE7\x94\xB7";    // 男 in UTF-8
+constexpr std::string_view kFemale = "\xE5\xA5\xB3";  // 女 in UTF-8
+
+// Spaces and tabs around a word that a spreadsheet may have kept.
+std::string_view trimmed(std::string_view text) {
+  while (!text.empty() && (text.front() == ' ' || text.front() == '\t')) text.remove_prefix(1);
+  while (!text.empty() && (text.back() == ' ' || text.back() == '\t')) text.remove_suffix(1);
+  return text;
+}
+
+bool equalsIgnoringCase(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  for (size_t i = 0; i < a.size(); ++i) {
+    auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; };
+    if (lower(a[i]) != lower(b[i])) return false;
+  }
+  return true;
+}
+
+template <typename Integer>
+std::optional<Integer> wholeNumber(std::string_view field) {
+  field = trimmed(field);
+  // from_chars takes a minus but no plus; a plus takes no second sign.
+  if (field.starts_with('+')) {
+    field.remove_prefix(1);
+    if (field.starts_with('-')) return std::nullopt;
+  }
+  Integer value;
+  auto [end, error] = std::from_chars(field.data(), field.data() + field.size(), value);
+  if (error != std::errc() || end != field.data() + field.size()) return std::nullopt;
+  return value;
+}
+
+}  // namespace
+
+std::string_view rosterColumnName(RosterColumn column) {
+  return kColumnNames[static_cast<int>(column)];
+}
+
+std::optional<RosterColumn> rosterColumn(std::string_view name) {
+  name = trimmed(name);
+  for (int i = 0; i < kRosterColumns; ++i) {
+    if (equalsIgnoringCase(name, kColumnNames[i])) return static_cast<RosterColumn>(i);
+  }
+  return std::nullopt;
+}
+
+RosterRowText appendRosterRow(std::string& out, const Data& record, const GbkUtf8& text) {
+  char digits[16];
+  out.append(digits, std::to_chars(digits, digits + sizeof digits, record.iSerial).ptr);
+  out.push_back(',');
+  GbkUtf8::Converted number = text.toUtf8(fieldText(record.sStuNum));
+  appendCsvField(out, number.text);
+  out.push_back(',');
+  GbkUtf8::Converted name = text.toUtf8(fieldText(record.sStuName));
+  appendCsvField(out, name.text);
+  out.push_back(',');
+  out.append(record.bGender ? kMale : kFemale);
+  out.push_back(',');
+  out.append(digits, std::to_chars(digits, digits + sizeof digits, record.siCScore).ptr);
+  out.append(kCsvLineEnd);
+  return {number.exact, name.exact};
+}
+
+RosterText rosterText(std::string_view field, size_t width, const GbkUtf8& text) {
+  using Problem = RosterText::Problem;
+  // A zero byte would end the field's text early.
+  if (field.find('\0') != std::string_view::npos) return {Problem::ZeroByte, {}};
+  if (!isUtf8(field)) return {Problem::NotUtf8, {}};
+  std::optional<std::string> gbk = text.toGbk(field);
+  if (!gbk) return {Problem::NotGbk, {}};
+  if (gbk->size() > width) return {Problem::TooLong, std::move(*gbk)};
+  return {Problem::None, std::move(*gbk)};
+}
+
+std::optional<bool> rosterGender(std::string_view field) {
+  field = trimmed(field);
+  for (std::string_view male :
+       {kMale, std::string_view("m"), std::string_view("male"), std::string_view("1")}) {
+    if (equalsIgnoringCase(field, male)) return true;
+  }
+  for (std::string_view female :
+       {kFemale, std::string_view("f"), std::string_view("female"), std::string_view("0")}) {
+    if (equalsIgnoringCase(field, female)) return false;
+  }
+  return std::nullopt;
+}
+
+std::optional<int16_t> rosterScore(std::string_view field) { return wholeNumber<int16_t>(field); }
+
+std::optional<int32_t> rosterSerial(std::string_view field) { return wholeNumber<int32_t>(field); }
+
+}  // namespace mis

@@ -1,0 +1,55 @@
+// Records as a CSV roster, the form a spreadsheet keeps a class list in:
+// UTF-8, a header line naming the columns, one row per record, CR LF line
+// ends. The text fields are converted from and to GBK; the gender is 男 or
+// 女. Reading a roster checks every field on its own and says what is wrong
+// with it; which rows make up a roster, and what to tell the user, is up to
+// the caller.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+
+#include "records/record.h"
+#include "records/utf8_text.h"
+
+namespace mis {
+
+enum class RosterColumn { Serial, Number, Name, Gender, Score };
+inline constexpr int kRosterColumns = 5;
+
+// The column's name in a header ("serial", "number", "name", "gender",
+// "score").
+std::string_view rosterColumnName(RosterColumn column);
+// The column a header names, in any case and with spaces around it; nullopt
+// for any other name.
+std::optional<RosterColumn> rosterColumn(std::string_view name);
+
+// The header line written by appendRosterHeader, CR LF included.
+inline constexpr std::string_view kRosterHeader = "serial,number,name,gender,score\r\n";
+
+// Which of a record's text fields are no valid GBK: their bad bytes were
+// written as "?".
+struct RosterRowText {
+  bool numberExact = true;
+  bool nameExact = true;
+};
+RosterRowText appendRosterRow(std::string& out, const Data& record, const GbkUtf8& text);
+
+// A text field of a roster as record text.
+struct RosterText {
+  enum class Problem { None, NotUtf8, NotGbk, ZeroByte, TooLong } problem = Problem::None;
+  std::string gbk;  // the GBK text when there is no problem, or when it is too long
+};
+RosterText rosterText(std::string_view field, size_t width, const GbkUtf8& text);
+
+// 男 or 女, M or F, male or female, 1 or 0 (letters in any case): true for
+// male; nullopt for anything else.
+std::optional<bool> rosterGender(std::string_view field);
+// A whole decimal number (a sign allowed) that fits; nullopt otherwise.
+std::optional<int16_t> rosterScore(std::string_view field);
+std::optional<int32_t> rosterSerial(std::string_view field);
+
+}  // namespace mis

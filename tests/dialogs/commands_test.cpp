@@ -1,0 +1,367 @@
+// The commands beside the dialog: list and stats agree with the dialog,
+// export and import make a round trip, bad CSV is reported row by row, and
+// bad usage is one line with status 2.
+#include "dialogs/commands.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "console/console.h"
+#include "dialogs/arguments.h"
+#include "support/fixture.h"
+
+namespace mis::test {
+namespace {
+
+using datagen::record;
+
+// What a command wrote to each view of standard output and to standard error.
+struct Outcome {
+  int status;
+  std::string screen;
+  std::string out;
+  std::string bytes;
+  std::string err;
+};
+
+Outcome run(const std::vector<std::string>& args, bool blocks = false) {
+  std::vector<const char*> argv;
+  for (const std::string& arg : args) argv.push_back(arg.c_str());
+  StringOutput screen, out, bytes, err;
+  int status = runArguments(argv, {screen, out, bytes, err, systemFileSystem(), blocks});
+  return {status, screen.text, out.text, bytes.text, err.text};
+}
+
+std::string repeat(std::string_view text, size_t times) {
+  std::string all;
+  for (size_t i = 0; i < times; ++i) all += text;
+  return all;
+}
+
+TEST(ListCommand, ShowsTheRecordLinesOfLoadingAndTheTotal) {
+  std::vector<Data> records = datagen::sampleClass();
+  records.push_back(record(-7, "S0123456789", "\xFF\x80", true, -1));  // extremes as stored
+  Fixture f(records);
+  // The lines the dialog prints while it loads the same file.
+  Session dialog = runSession("2\n" + f.file("data.dat") + "\npw\npw\n4\n");
+  size_t from = dialog.out.find(kAskFile) + kAskFile.size();
+  std::string shown = dialog.out.substr(from, dialog.out.find("\nReading complete!") - from);
+
+  Outcome r = run({"list", f.file("data.dat")});
+  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(r.screen, shown + "Total: 13\n");
+  EXPECT_EQ(r.out + r.bytes + r.err, "");
+
+  writeFile(f.file("empty.dat"), "");
+  r = run({"list", f.file("empty.dat")});
+  EXPECT_EQ(r.screen, "Total: 0\n");
+}
+
+// The counts and the average line of a statistics screen, in order: the
+// lines "N to M: COUNT", with or without a bar, and "Average: ...".
+std::vector<std::string> countsShown(const std::string& screen) {
+  std::vector<std::string> shown;
+  size_t at = 0;
+  for (size_t end; (end = screen.find('\n', at)) != std::string::npos; at = end + 1) {
+    std::string line = screen.substr(at, end - at);
+    line.erase(0, line.find_first_not_of(' '));
+    if (line.starts_with("Average: ")) shown.push_back(line);
+    size_t digits = line.find_first_not_of("0123456789");
+    if (digits == 0 || digits == std::string::npos || line.compare(digits, 4, " to ") != 0) {
+      continue;
+    }
+    std::string count = line.substr(line.find(':') + 1);
+    count.erase(0, count.find_first_not_of(' '));
+    shown.push_back(count.substr(0, count.find(' ')));
+  }
+  return shown;
+}
+
+TEST(StatsCommand, CountsAsTheDialogsStatistics) {
+  const std::vector<std::vector<int16_t>> cases = {
+      {90, 85, 70},
+      {0, 10, 11, 20, 21, 99, 100, 100},
+      {-32768, -9, -8, -1, 101, 32767, 55},
+  };
+  for (const auto& scores : cases) {
+    std::vector<Data> records;
+    for (int16_t score : scores) records.push_back(record(1, "N", "n", true, score));
+    Fixture f(records);
+    Driven dialog = f.run(Structure::Linked, "1\n3\n5\n4\n");
+    Outcome r = run({"stats", f.file("data.dat")});
+    EXPECT_EQ(r.status, 0);
+    std::vector<std::string> expected = countsShown(dialog.out);
+    ASSERT_EQ(expected.size(), 11u) << dialog.out;
+    EXPECT_EQ(countsShown(r.screen), expected) << r.screen;
+  }
+}
+
+TEST(StatsCommand, BarsScaleToTheLargestCount) {
+  std::vector<Data> records(80, record(1, "N", "n", true, 95));
+  records.push_back(record(1, "N", "n", false, 42));
+  records.insert(records.end(), 20, record(1, "N", "n", false, 0));
+  Fixture f(records);
+  for (bool blocks : {false, true}) {
+    std::string cell = blocks ? "\xA8\x80" : "#";  // GBK's full block
+    Outcome r = run({"stats", f.file("data.dat")}, blocks);
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.screen, "  1 to  10: 20 " + repeat(cell, 10) +
+                            "\n"
+                            " 11 to  20:  0\n"
+                            " 21 to  30:  0\n"
+                            " 31 to  40:  0\n"
+                            " 41 to  50:  1 " +
+                            cell +
+                            "\n"
+                            " 51 to  60:  0\n"
+                            " 61 to  70:  0\n"
+                            " 71 to  80:  0\n"
+                            " 81 to  90:  0\n"
+                            " 91 to 100: 80 " +
+                            repeat(cell, 40) + "\nAverage: 75.66\n");
+  }
+  Fixture empty(std::vector<Data>{});
+  Outcome r = run({"stats", empty.file("data.dat")});
+  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(r.screen, "No records.\n");
+}
+
+TEST(ExportImport, RoundTripGivesBackTheSameBytes) {
+  std::vector<Data> records = datagen::sampleClass();
+  std::vector<Data> more = datagen::randomRecords(300, 7);
+  records.insert(records.end(), more.begin(), more.end());
+  records.push_back(record(-2147483647 - 1, "a,b \"c\"", " x\ty ", false, -32768));
+  records.push_back(record(2147483647, "", "", true, 32767));
+  Fixture f(records);
+  Outcome exported = run({"export", f.file("data.dat"), f.file("out.csv")});
+  EXPECT_EQ(exported.status, 0);
+  EXPECT_EQ(exported.screen + exported.out + exported.bytes + exported.err, "");
+  std::string csv = readFile(f.file("out.csv"));
+  EXPECT_TRUE(
+      csv.starts_with("serial,number,name,gender,score\r\n"
+                      "1,2023001,\xE5\xBC\xA0\xE4\xBC\x9F,\xE7\x94\xB7,92\r\n"  // 张伟, 男
+                      "2,2023002,\xE6\x9D\x8E\xE5\xA8\x9C,\xE5\xA5\xB3,88\r\n"  // 李娜, 女
+                      "3,2023003,Tom,\xE7\x94\xB7,75\r\n"))
+      << csv.substr(0, 200);
+  EXPECT_TRUE(
+      csv.ends_with("-2147483648,\"a,b \"\"c\"\"\",\" x\ty \",\xE5\xA5\xB3,-32768\r\n"
+                    "2147483647,,,\xE7\x94\xB7,32767\r\n"));
+
+  Outcome toStdout = run({"export", f.file("data.dat"), "-"});
+  EXPECT_EQ(toStdout.status, 0);
+  EXPECT_EQ(toStdout.bytes, csv);
+  EXPECT_EQ(toStdout.screen + toStdout.out, "");
+
+  Outcome imported = run({"import", f.file("out.csv"), f.file("back.dat")});
+  EXPECT_EQ(imported.status, 0) << imported.err;
+  EXPECT_EQ(imported.out,
+            std::to_string(records.size()) + " records written to " + f.file("back.dat") + "\n");
+  EXPECT_EQ(imported.err, "");
+  EXPECT_EQ(readFile(f.file("back.dat")), readFile(f.file("data.dat")));
+}
+
+TEST(ExportImport, ASpreadsheetsCsvImports) {
+  Fixture f(std::vector<Data>{});
+  writeFile(f.file("roster.csv"),
+            "\xEF\xBB\xBF"
+            "Name,Score, gender ,NUMBER\r\n"
+            "\"Li, Na\",88,F,S001\r\n"
+            "\xE5\xBC\xA0\xE4\xBC\x9F,92,\xE7\x94\xB7,S002\r\n"  // 张伟, 男
+            "\"Tom \"\"T\"\"\",75,male,S003\r\n"
+            ",,,\r\n"  // an empty row of the sheet
+            "\"A\r\nB\",+7,Female,\"\"\r\n"
+            "Bob, 81 ,1,S005\r\n"
+            "Cy,0,0,S006");  // no line end after the last row
+  Outcome r = run({"import", f.file("roster.csv"), f.file("class.dat")});
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(r.out, "6 records written to " + f.file("class.dat") + "\n");
+  EXPECT_EQ(readFile(f.file("class.dat")), datagen::encode({
+                                               record(1, "S001", "Li, Na", false, 88),
+                                               record(2, "S002", "\xD5\xC5\xCE\xB0", true, 92),
+                                               record(3, "S003", "Tom \"T\"", true, 75),
+                                               record(4, "", "A\r\nB", false, 7),
+                                               record(5, "S005", "Bob", true, 81),
+                                               record(6, "S006", "Cy", false, 0),
+                                           }));
+}
+
+TEST(ImportCommand, EveryProblemIsOneLineAndNothingIsWritten) {
+  const std::string header = "serial,number,name,gender,score\n";
+  const struct {
+    std::string csv;
+    std::vector<std::string> problems;  // "LINE: what is wrong"
+  } cases[] = {
+      {header + "1,S0123456789,Tom,M,90\n",
+       {"2: number 'S0123456789' takes 11 bytes in GBK, more than 10"}},
+      {header + "1,S1,\xE5\xBC\xA0\xE4\xBC\x9F\xE5\xBC\xA0\xE4\xBC\x9F\xE5\xBC\xA0,M,90\n",
+       {"2: name '\xE5\xBC\xA0\xE4\xBC\x9F\xE5\xBC\xA0\xE4\xBC\x9F\xE5\xBC\xA0' takes 10 bytes in "
+        "GBK, more than 9"}},
+      {header + "1,S1,\xF0\x9F\x98\x80,M,90\n",
+       {"2: name '\xF0\x9F\x98\x80' has a character that GBK cannot hold"}},
+      {header + "1,S1,\xD5\xC5,M,90\n",
+       {"2: name is not UTF-8 text (save the sheet as CSV UTF-8)"}},
+      {header + std::string("1,S1,T\0m,M,90\n", 14), {"2: name has a zero byte"}},
+      {header + "1,S1,Tom,X,90\n",
+       {"2: gender 'X' is none of \xE7\x94\xB7, \xE5\xA5\xB3, M, F, male, female, 1, 0"}},
+      {header + "1,S1,Tom,M,90.5\n1,S2,Ann,F,32768\n1,S3,Cy,M,\n",
+       {"2: score '90.5' is not an integer from -32768 to 32767",
+        "3: score '32768' is not an integer from -32768 to 32767",
+        "4: score '' is not an integer from -32768 to 32767"}},
+      {header + "x,S1,Tom,M,90\n",
+       {"2: serial 'x' is not an integer from -2147483648 to 2147483647"}},
+      // Several problems of one row, each on its own line.
+      {header + "1,S1,Tom,boy,high\n",
+       {"2: gender 'boy' is none of \xE7\x94\xB7, \xE5\xA5\xB3, M, F, male, female, 1, 0",
+        "2: score 'high' is not an integer from -32768 to 32767"}},
+      {header + "1,S1,Tom,M\n1,S1\n1,S1,Tom,M,90,x\n1,S1,Tom,M,90,x,y\n",
+       {"2: missing column 'score'", "3: missing columns 'name', 'gender' and 'score'",
+        "4: extra field 'x' after the last column", "5: 2 extra fields after the last column"}},
+      // Lines are counted in the file, line ends inside quotes included.
+      {header + "1,S1,\"A\nB\",M,90\r\n2,S2,Ann,F,-\r\n",
+       {"4: score '-' is not an integer from -32768 to 32767"}},
+      {header + "1,S1,\"Tom\"my,M,90\n", {"2: text after the closing quote of a field"}},
+      {header + "1,S1,Tom,M,90\n2,S2,\"Ann,F,80\n", {"3: a quoted field is never closed"}},
+      {"", {"1: no header line"}},
+      {"number,name,age,gender,score,\n",
+       {"1: unknown column 'age' (the columns are serial, number, name, gender and score)",
+        "1: column 6 has no name"}},
+      {"number,name,Name,score\n", {"1: column 'Name' is named twice", "1: no 'gender' column"}},
+      {"\xFF\xFEn\0", {"1: UTF-16 text; save the sheet as CSV UTF-8"}},
+      // A long value is cut short, and control bytes are not shown.
+      {header + "1,S1,Tom,\x1B]0;title\x07" + std::string(40, 'x') + ",90\n",
+       {"2: gender '?]0;title?" + std::string(22, 'x') +
+        "...' is none of \xE7\x94\xB7, \xE5\xA5\xB3, M, F, male, female, 1, 0"}},
+  };
+  for (const auto& c : cases) {
+    Fixture f(std::vector<Data>{});
+    std::string in = f.file("in.csv");
+    writeFile(in, c.csv);
+    Outcome r = run({"import", in, f.file("class.dat")});
+    std::string expected;
+    for (const std::string& problem : c.problems) expected += in + ":" + problem + "\n";
+    size_t n = c.problems.size();
+    expected += "mis: " + std::to_string(n) + (n == 1 ? " problem" : " problems") + " in '" + in +
+                "'; nothing written\n";
+    EXPECT_EQ(r.err, expected) << c.csv;
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.out, "");
+    EXPECT_EQ(readFile(f.file("class.dat")), "") << "nothing written";
+  }
+}
+
+TEST(ImportCommand, AnExistingDataFileIsReplacedOnlyWithForce) {
+  std::vector<Data> mine = datagen::sampleClass();
+  Fixture f(mine);
+  writeFile(f.file("in.csv"), "number,name,gender,score\nS1,Tom,M,90\n");
+  std::string before = readFile(f.file("data.dat"));
+  Outcome r = run({"import", f.file("in.csv"), f.file("data.dat")});
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(r.err, "mis: '" + f.file("data.dat") + "' exists; use --force to replace it\n");
+  EXPECT_EQ(readFile(f.file("data.dat")), before);
+  for (auto args :
+       {std::vector<std::string>{"import", "--force", f.file("in.csv"), f.file("data.dat")},
+        std::vector<std::string>{"import", f.file("in.csv"), f.file("data.dat"), "--force"}}) {
+    r = run(args);
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(readFile(f.file("data.dat")), datagen::encode({record(1, "S1", "Tom", true, 90)}));
+  }
+}
+
+TEST(ExportCommand, FieldsThatAreNoGbkAreWrittenWithQuestionMarksAndReported) {
+  Fixture f({record(1, "S1", "Tom", true, 90), record(2, "\xFFS2", "A\xFF\xD5\xC5", false, 80),
+             record(3, "S3", "\xC4", true, 70)});
+  Outcome r = run({"export", f.file("data.dat"), "-"});
+  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(r.bytes,
+            "serial,number,name,gender,score\r\n1,S1,Tom,\xE7\x94\xB7,90\r\n"
+            "2,?S2,A?\xE5\xBC\xA0,\xE5\xA5\xB3,80\r\n3,S3,?,\xE7\x94\xB7,70\r\n");
+  std::string data = "'" + f.file("data.dat") + "'";
+  EXPECT_EQ(r.err, "mis: " + data +
+                       ": record 2: the number is not valid GBK; \"?\" written for its bad bytes\n"
+                       "mis: " +
+                       data +
+                       ": record 2: the name is not valid GBK; \"?\" written for its bad bytes\n"
+                       "mis: " +
+                       data +
+                       ": record 3: the name is not valid GBK; \"?\" written for its bad bytes\n");
+}
+
+TEST(Commands, FilesThatCannotBeReadOrWritten) {
+  Fixture f(datagen::sampleClass());
+  std::string missing = f.file("missing");
+  writeFile(f.file("in.csv"), "number,name,gender,score\nS1,Tom,M,90\n");
+  const struct {
+    std::vector<std::string> args;
+    std::string err;
+  } cases[] = {
+      {{"list", missing}, "mis: cannot open '" + missing + "'\n"},
+      {{"stats", f.path()}, "mis: cannot open '" + f.path() + "'\n"},
+      {{"export", missing, "-"}, "mis: cannot open '" + missing + "'\n"},
+      {{"export", f.file("data.dat"), f.path()}, "mis: cannot create '" + f.path() + "'\n"},
+      {{"export", f.file("data.dat"), f.file("no/such.csv")},
+       "mis: cannot create '" + f.file("no/such.csv") + "'\n"},
+      {{"import", missing, f.file("new.dat")}, "mis: cannot open '" + missing + "'\n"},
+      {{"import", f.path(), f.file("new.dat")}, "mis: cannot open '" + f.path() + "'\n"},
+      {{"import", f.file("in.csv"), f.file("no/new.dat")},
+       "mis: cannot create '" + f.file("no/new.dat") + "'\n"},
+  };
+  for (const auto& c : cases) {
+    Outcome r = run(c.args);
+    EXPECT_EQ(r.status, 1) << c.args[0];
+    EXPECT_EQ(r.err, c.err);
+    EXPECT_EQ(r.screen + r.out + r.bytes, "");
+  }
+}
+
+TEST(Commands, BadUsageIsOneLineWithStatus2) {
+  const struct {
+    std::vector<std::string> args;
+    std::string err;
+  } cases[] = {
+      {{"lists"}, "mis: unknown command 'lists' (try 'mis --help')\n"},
+      {{"list"}, "mis: list needs a data file (try 'mis help list')\n"},
+      {{"stats", "a", "b"}, "mis: unexpected argument 'b' (try 'mis help stats')\n"},
+      {{"export", "a"}, "mis: export needs DATA and OUT.csv (try 'mis help export')\n"},
+      {{"export", "--force", "a", "b"},
+       "mis: unknown option '--force' for export (try 'mis help export')\n"},
+      {{"import", "a"}, "mis: import needs IN.csv and DATA (try 'mis help import')\n"},
+      {{"import", "-f", "a", "b"}, "mis: unknown option '-f' for import (try 'mis help import')\n"},
+      {{"import", "a", "b", "c"}, "mis: unexpected argument 'c' (try 'mis help import')\n"},
+      {{"help", "nothing"}, "mis: unknown command 'nothing' (try 'mis --help')\n"},
+      {{"help", "list", "stats"}, "mis: unexpected argument 'stats' (try 'mis help help')\n"},
+      {{"list", "a\x1B[2J"}, "mis: cannot open 'a?[2J'\n"},
+  };
+  for (const auto& c : cases) {
+    Outcome r = run(c.args);
+    EXPECT_EQ(r.err, c.err);
+    EXPECT_EQ(r.status, c.err.find("cannot open") == std::string::npos ? 2 : 1);
+    EXPECT_EQ(r.screen + r.out + r.bytes, "");
+  }
+  // After "--" a name may begin with a dash; "-" is an operand.
+  Outcome r = run({"list", "--", "-x"});
+  EXPECT_EQ(r.err, "mis: cannot open '-x'\n");
+}
+
+TEST(Commands, HelpForEachCommand) {
+  Outcome usage = run({"--help"});
+  EXPECT_EQ(usage.status, 0);
+  for (const char* line : {"\n  list DATA ", "\n  stats DATA ", "\n  export DATA OUT.csv ",
+                           "\n  import [--force] IN.csv DATA ", "\n  help [COMMAND] "}) {
+    EXPECT_NE(usage.out.find(line), std::string::npos) << line;
+  }
+  EXPECT_EQ(run({"help"}).out, usage.out);
+  for (std::string command : {"list", "stats", "export", "import", "help"}) {
+    Outcome help = run({"help", command});
+    EXPECT_EQ(help.status, 0);
+    EXPECT_TRUE(help.out.starts_with("Usage: mis " + command + " ")) << help.out;
+    EXPECT_EQ(run({command, "--help"}).out, help.out);
+    EXPECT_EQ(run({command, "-h", "x", "y"}).out, help.out);
+    EXPECT_EQ(help.err + help.screen + help.bytes, "");
+  }
+}
+
+}  // namespace
+}  // namespace mis::test

@@ -1,0 +1,67 @@
+// Exports that fail on the way, over the file system in memory: the error
+// line, the earlier file kept, no temporary left, and the records still there.
+#include <gtest/gtest.h>
+
+#include "support/fixture.h"
+
+namespace mis::test {
+namespace {
+
+using Op = FakeFileSystem::Op;
+
+TEST(ExportFaults, EarlierFileKeptAndRecordsStillThere) {
+  struct Case {
+    Op op;
+    const char* line;
+  };
+  const Case cases[] = {
+      {Op::CreateTemporary, "\aERR: Fail to create the file.\n"},
+      {Op::Write, "\aERR: Fail to write the file.\n"},
+      {Op::Sync, "\aERR: Fail to write the file.\n"},
+      {Op::Rename, "\aERR: Fail to write the file.\n"},
+  };
+  std::vector<Data> records = datagen::randomRecords(3);
+  for (const Case& c : cases) {
+    for (Structure st : kBothStructures) {
+      FakeFixture f(records);
+      std::string target = st == Structure::Sequential ? "out.txt" : "out";
+      // Where no temporary can be made, an earlier file is written in place:
+      // here there is none.
+      if (c.op != Op::CreateTemporary) f.files.put(target, "EARLIER");
+      f.files.fail(c.op);
+      Driven d = f.run(st, "1\n4\nout\n" + kListEverything + "5\n4\n");
+      EXPECT_EQ(d.out, studentListText() + "Please input the name of the file:\n" + c.line +
+                           listing(records) + studentListText() + mainMenuText())
+          << name(st) << " " << static_cast<int>(c.op);
+      std::vector<std::string> names = {"data.dat"};
+      if (c.op != Op::CreateTemporary) names.push_back(target);
+      EXPECT_EQ(f.files.names(), names) << name(st) << " " << static_cast<int>(c.op);
+      if (c.op != Op::CreateTemporary) {
+        EXPECT_EQ(f.files.bytes(target), "EARLIER");
+      }
+      EXPECT_EQ(f.files.openFiles(), 0u);
+    }
+  }
+}
+
+TEST(ExportFaults, ExportsOfBothStoresThroughTheFileSystem) {
+  std::vector<Data> records = datagen::randomRecords(5);
+  FakeFixture f(records);
+  f.files.lineEnd = "\r\n";
+  Driven text = f.run(Structure::Sequential, "1\n4\nreport\n5\n4\n");
+  Driven data = f.run(Structure::Linked, "1\n4\ncopy.dat\n5\n4\n");
+  const std::string done = studentListText() + "Please input the name of the file:\nComplete!\n" +
+                           studentListText() + mainMenuText();
+  EXPECT_EQ(text.out, done);
+  EXPECT_EQ(data.out, done);
+  std::string lines;
+  for (const Data& r : records) {
+    char line[kRecordLineMax];
+    lines.append(line, formatRecordLine(r, line));
+  }
+  EXPECT_EQ(f.files.bytes("report.txt"), withCrLf(lines));
+  EXPECT_EQ(f.files.bytes("copy.dat"), datagen::encode(records));
+}
+
+}  // namespace
+}  // namespace mis::test

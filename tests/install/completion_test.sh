@@ -1,0 +1,58 @@
+#!/usr/bin/env bash
+# The bash completion, sourced into a bash: what it offers for a table of
+# command lines, in a folder with data files, CSV files, other files and a
+# folder.
+# Usage: completion_test.sh BUILD_DIR SOURCE_DIR
+set -euo pipefail
+script="$2/completion/mis.bash"
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+cd "$work"
+mkdir sub
+touch class.dat OLD.DAT 'my class.dat' scores.csv notes.txt mis sub/inner.dat sub/inner.csv
+
+# Prints the offers for the command line WORD... (the last word is the one
+# completed), sorted and joined by commas.
+offers() {
+  bash -c '
+    source "$1"; shift
+    spec=$(complete -p mis) || exit 1
+    COMP_WORDS=("$@"); COMP_CWORD=$((${#COMP_WORDS[@]} - 1))
+    COMP_LINE="$*"; COMP_POINT=${#COMP_LINE}
+    function=${spec#complete -F }
+    "${function% mis}" mis "${COMP_WORDS[COMP_CWORD]}" "${COMP_WORDS[COMP_CWORD - 1]}" 2>/dev/null
+    printf "%s\n" "${COMPREPLY[@]}"' _ "$script" "$@" |
+    sed '/^$/d' | LC_ALL=C sort | paste -sd, -
+}
+
+status=0
+check() {  # EXPECTED WORD...
+  local expected=$1 found
+  shift
+  found=$(offers "$@")
+  [ "$found" = "$expected" ] || { echo "'$*': offers '$found', expected '$expected'"; status=1; }
+}
+data='OLD.DAT,class.dat,my class.dat,sub'
+csv='scores.csv,sub'
+
+check 'export,help,import,list,stats' mis ''
+check 'stats' mis st
+check '--help,--version,-h' mis -
+check '--version' mis --v
+check "$data" mis list ''
+check "$data" mis stats ''
+check 'class.dat' mis list c
+check 'sub/inner.dat' mis list sub/
+check '' mis list class.dat ''
+check '--help' mis list -
+check "$data" mis export ''
+check "$csv" mis export class.dat ''
+check '' mis export class.dat - ''
+check "$csv" mis import ''
+check "$data" mis import scores.csv ''
+check "$data" mis import --force scores.csv ''
+check '--force,--help' mis import -
+check 'export,import,list,stats' mis help ''
+check '' mis --version ''
+check '' mis unknown ''
+exit $status

@@ -1,0 +1,403 @@
+// What an export does to the file it replaces on a real POSIX system, where
+// the system is the point: owners, groups, permissions and links, protected
+// symbolic links, FIFOs, the longest names, a file-size limit, and signals in
+// the middle of a large export. The program under test runs as a process of
+// its own, as another user where a case needs one (only as root).
+#include <fcntl.h>
+#include <grp.h>
+#include <gtest/gtest.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <optional>
+#include <thread>
+
+#include "datagen.h"
+#include "support/files.h"
+#include "support/process.h"
+
+namespace mis::test {
+namespace {
+
+struct Account {
+  uid_t uid;
+  gid_t gid;  // its only group
+};
+
+struct Launch {
+  std::optional<Account> account;  // else this process's user
+  rlim_t fileSizeLimit = RLIM_INFINITY;
+  std::string input;
+  bool keepInputOpen = false;  // the program waits for more instead of ending
+  std::string outputFile;      // else a pipe that is read
+  unsigned seconds = 60;       // then SIGALRM ends it
+};
+
+// The program under test as a child process.
+class Child {
+ public:
+  explicit Child(const Launch& launch) {
+    const std::string& program = programUnderTest().command.front();
+    int in[2], out[2];
+    if (pipe2(in, O_CLOEXEC) != 0 || pipe2(out, O_CLOEXEC) != 0) throw std::runtime_error("pipe");
+    pid_ = fork();
+    if (pid_ == 0) {
+      dup2(in[0], 0);
+      if (launch.outputFile.empty()) {
+        dup2(out[1], 1);
+      } else {
+        int fd = open(launch.outputFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        if (fd < 0) _exit(126);
+        dup2(fd, 1);
+      }
+      signal(SIGPIPE, SIG_DFL);
+      rlimit limit{launch.fileSizeLimit, launch.fileSizeLimit};
+      if (setrlimit(RLIMIT_FSIZE, &limit) != 0) _exit(126);
+      if (launch.account) {
+        gid_t group = launch.account->gid;
+        if (setgroups(1, &group) != 0 || setresgid(group, group, group) != 0 ||
+            setresuid(launch.account->uid, launch.account->uid, launch.account->uid) != 0) {
+          _exit(125);
+        }
+      }
+      alarm(launch.seconds);
+      char* argv[] = {const_cast<char*>(program.c_str()), nullptr};
+      char* env[] = {const_cast<char*>("LC_ALL=C"), nullptr};
+      execve(program.c_str(), argv, env);
+      _exit(127);
+    }
+    close(in[0]);
+    close(out[1]);
+    out_ = out[0];
+    if (!launch.outputFile.empty()) {
+      close(out_);
+      out_ = -1;
+    }
+    size_t written = 0;
+    while (written < launch.input.size()) {
+      ssize_t n = write(in[1], launch.input.data() + written, launch.input.size() - written);
+      if (n <= 0) break;
+      written += static_cast<size_t>(n);
+    }
+    in_ = in[1];
+    if (!launch.keepInputOpen) closeInput();
+  }
+  ~Child() {
+    closeInput();
+    if (out_ >= 0) close(out_);
+    if (pid_ > 0 && !waited_) {
+      kill(pid_, SIGKILL);
+      waitpid(pid_, nullptr, 0);
+    }
+  }
+  Child(const Child&) = delete;
+  Child& operator=(const Child&) = delete;
+
+  pid_t pid() const { return pid_; }
+  void closeInput() {
+    if (in_ >= 0) close(in_);
+    in_ = -1;
+  }
+
+  // Reads the output (when it comes through the pipe) and waits for the end.
+  ProcessResult wait() {
+    ProcessResult result;
+    char buffer[1 << 16];
+    ssize_t n;
+    while (out_ >= 0 && (n = read(out_, buffer, sizeof buffer)) > 0) {
+      result.out.append(buffer, static_cast<size_t>(n));
+    }
+    int status = 0;
+    waitpid(pid_, &status, 0);
+    waited_ = true;
+    if (WIFEXITED(status)) result.exitCode = WEXITSTATUS(status);
+    if (WIFSIGNALED(status)) result.signal = WTERMSIG(status);
+    return result;
+  }
+
+ private:
+  pid_t pid_ = -1;
+  int in_ = -1;
+  int out_ = -1;
+  bool waited_ = false;
+};
+
+std::string exportSession(const std::string& data, const std::string& target) {
+  return "2\n" + data + "\npw\npw\n1\n4\n" + target + "\n5\n4\n";
+}
+
+const std::string kAskName = "Please input the name of the file:\n";
+const std::string kComplete = "Complete!";
+const std::string kCannotCreate = "\aERR: Fail to create the file.";
+const std::string kCannotWrite = "\aERR: Fail to write the file.";
+
+std::vector<std::string> namesIn(const std::string& folder) {
+  std::vector<std::string> found;
+  for (const auto& entry : std::filesystem::directory_iterator(folder)) {
+    found.push_back(entry.path().filename().string());
+  }
+  std::sort(found.begin(), found.end());
+  return found;
+}
+
+bool protectedSymlinks() {
+  std::ifstream setting("/proc/sys/fs/protected_symlinks");
+  int value = 0;
+  return setting >> value && value != 0;
+}
+
+bool skipIfLaunched() { return programUnderTest().launched(); }
+
+TEST(ExportTargets, TheFileStaysWhatItWas) {
+  if (skipIfLaunched()) GTEST_SKIP() << "a POSIX program is needed";
+  const bool root = geteuid() == 0;
+  // The exporting user, and another one.
+  const Account user = root ? Account{1234, 100} : Account{getuid(), getgid()};
+  const Account other{1235, 1235};
+  const gid_t otherGroup = 1235;
+
+  TempDir dir;
+  const std::vector<Data> records = datagen::randomRecords(3);
+  const std::string exported = datagen::encode(records);
+  ASSERT_TRUE(datagen::writeDataFile(dir.file("data.dat"), records));
+  chmod(dir.path().c_str(), 0755);
+  chmod(dir.file("data.dat").c_str(), 0644);
+  const std::string own = dir.file("own"), shared = dir.file("shared"), sticky = dir.file("sticky");
+  for (const std::string& folder : {own, shared, sticky}) mkdir(folder.c_str(), 0755);
+  chmod(shared.c_str(), 0777);
+  chmod(sticky.c_str(), 01777);
+  if (root) {
+    ASSERT_EQ(chown(own.c_str(), user.uid, user.gid), 0);
+  }
+
+  auto make = [](const std::string& path, uid_t uid, gid_t gid, mode_t mode) {
+    writeFile(path, "KEEP, an earlier and longer file");
+    if (geteuid() == 0) {
+      EXPECT_EQ(chown(path.c_str(), uid, gid), 0);
+    }
+    EXPECT_EQ(chmod(path.c_str(), mode), 0);
+  };
+  // What root makes in the user's folder belongs to the user.
+  auto users = [&](const std::string& path) {
+    if (root) {
+      EXPECT_EQ(lchown(path.c_str(), user.uid, user.gid), 0);
+    }
+  };
+  const bool linksProtected = protectedSymlinks();
+  const std::string kept = "KEEP, an earlier and longer file";
+  const std::string longName(255, 'n');
+
+  struct Case {
+    const char* what;
+    bool needsRoot;
+    bool asRoot;  // else as `user`
+    std::string target;
+    std::function<void()> setUp;
+    std::string line;
+    std::string checked;  // the file looked at afterwards (the target by default)
+    std::string bytes;
+    uid_t uid;
+    gid_t gid;
+    mode_t mode;
+    nlink_t links;
+    std::optional<bool> sameFile;  // the same file as before, when it matters
+  };
+  const Case cases[] = {
+      {"a read-only file", false, false, own + "/ro",
+       [&] { make(own + "/ro", user.uid, user.gid, 0444); }, kCannotCreate, "", kept, user.uid,
+       user.gid, 0444, 1, true},
+      {"another user's file", true, false, shared + "/theirs",
+       [&] { make(shared + "/theirs", other.uid, other.gid, 0644); }, kCannotCreate, "", kept,
+       other.uid, other.gid, 0644, 1, true},
+      {"a file with another group", true, false, own + "/group",
+       [&] { make(own + "/group", user.uid, otherGroup, 0640); }, kComplete, "", exported, user.uid,
+       otherGroup, 0640, 1, true},
+      {"another user's file, replaced by root", true, true, own + "/byroot",
+       [&] { make(own + "/byroot", user.uid, otherGroup, 0640); }, kComplete, "", exported,
+       user.uid, otherGroup, 0640, 1, false},
+      {"a file with two names", false, false, own + "/linked",
+       [&] {
+         make(own + "/linked", user.uid, user.gid, 0644);
+         EXPECT_EQ(link((own + "/linked").c_str(), (own + "/second").c_str()), 0);
+       },
+       kComplete, own + "/second", exported, user.uid, user.gid, 0644, 2, true},
+      {"a link in a sticky folder, planted by another user", true, false, sticky + "/planted",
+       [&] {
+         make(own + "/victim", user.uid, user.gid, 0644);
+         EXPECT_EQ(symlink((own + "/victim").c_str(), (sticky + "/planted").c_str()), 0);
+         EXPECT_EQ(lchown((sticky + "/planted").c_str(), other.uid, other.gid), 0);
+       },
+       // Where the system protects such links, it refuses to follow this one;
+       // elsewhere the file is written through the link, never replaced.
+       linksProtected ? kCannotCreate : kComplete, own + "/victim",
+       linksProtected ? kept : exported, user.uid, user.gid, 0644, 1, true},
+      {"a file in a folder where the user cannot create files", true, false, dir.file("closed"),
+       [&] { make(dir.file("closed"), user.uid, user.gid, 0644); }, kComplete, "", exported,
+       user.uid, user.gid, 0644, 1, true},
+      {"a FIFO without a reader", false, false, own + "/fifo",
+       [&] {
+         EXPECT_EQ(mkfifo((own + "/fifo").c_str(), 0644), 0);
+         users(own + "/fifo");
+       },
+       kCannotCreate, "", "", user.uid, user.gid, 0644, 1, true},
+      {"a name of 255 bytes", false, false, own + "/" + longName, [] {}, kComplete, "", exported,
+       user.uid, user.gid, 0644, 1, std::nullopt},
+      {"a folder", false, false, own + "/folder",
+       [&] {
+         EXPECT_EQ(mkdir((own + "/folder").c_str(), 0755), 0);
+         users(own + "/folder");
+       },
+       kCannotCreate, "", "", user.uid, user.gid, 0755, 2, true},
+  };
+  for (const Case& c : cases) {
+    if (c.needsRoot && !root) {
+      std::cout << "skipped without root: " << c.what << "\n";
+      continue;
+    }
+    c.setUp();
+    const std::string checked = c.checked.empty() ? c.target : c.checked;
+    struct stat before {};
+    bool existed = lstat(checked.c_str(), &before) == 0;
+    const std::string folder = c.target.substr(0, c.target.rfind('/'));
+    std::vector<std::string> namesBefore = namesIn(folder);
+
+    Launch launch;
+    if (!c.asRoot && root) launch.account = user;
+    launch.input = exportSession(dir.file("data.dat"), c.target);
+    launch.seconds = 20;
+    ProcessResult r = Child(launch).wait();
+    EXPECT_EQ(r.exitCode, 0) << c.what << " (signal " << r.signal << ")";
+    size_t asked = r.out.find(kAskName);
+    EXPECT_EQ(
+        r.out.substr(asked == std::string::npos ? 0 : asked, kAskName.size() + c.line.size() + 1),
+        kAskName + c.line + "\n")
+        << c.what;
+
+    struct stat after {};
+    ASSERT_EQ(stat(checked.c_str(), &after), 0) << c.what;
+    if (S_ISREG(after.st_mode)) {
+      EXPECT_EQ(readFile(checked), c.bytes) << c.what;
+    }
+    EXPECT_EQ(after.st_uid, c.uid) << c.what;
+    EXPECT_EQ(after.st_gid, c.gid) << c.what;
+    EXPECT_EQ(after.st_mode & 07777, c.mode) << c.what;
+    EXPECT_EQ(after.st_nlink, c.links) << c.what;
+    if (existed && c.sameFile && !S_ISLNK(before.st_mode)) {
+      EXPECT_EQ(after.st_ino == before.st_ino, *c.sameFile) << c.what;
+    }
+    if (c.what == std::string("a link in a sticky folder, planted by another user")) {
+      struct stat link {};
+      EXPECT_EQ(lstat(c.target.c_str(), &link), 0);
+      EXPECT_TRUE(S_ISLNK(link.st_mode)) << "the link stays a link";
+    }
+    // No temporary file stays behind.
+    std::vector<std::string> names = namesIn(folder);
+    if (!existed) namesBefore.push_back(c.target.substr(folder.size() + 1));
+    std::sort(namesBefore.begin(), namesBefore.end());
+    EXPECT_EQ(names, namesBefore) << c.what;
+  }
+}
+
+// A million records: the export takes long enough to be interrupted.
+class LargeExport : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    if (skipIfLaunched()) GTEST_SKIP() << "a POSIX program is needed";
+    ASSERT_TRUE(datagen::writeRandomDataFile(dir.file("data.dat"), 1000000));
+  }
+  TempDir dir;
+};
+
+TEST_F(LargeExport, AFileSizeLimitIsAnErrorLine) {
+  const rlim_t limit = 10000 * 1024;  // ulimit -f 10000
+  writeFile(dir.file("out"), "EARLIER");
+  // The export fails, the dialog goes on and ends as asked.
+  Launch launch;
+  launch.fileSizeLimit = limit;
+  launch.input = exportSession(dir.file("data.dat"), dir.file("out"));
+  ProcessResult r = Child(launch).wait();
+  EXPECT_EQ(r.exitCode, 0) << "signal " << r.signal;
+  EXPECT_NE(r.out.find(kAskName + kCannotWrite + "\n"), std::string::npos);
+  EXPECT_EQ(readFile(dir.file("out")), "EARLIER");
+  EXPECT_EQ(namesIn(dir.path()), (std::vector<std::string>{"data.dat", "out"}));
+
+  // With standard output a file under the same limit, the listing stops at
+  // the limit and the program goes on.
+  TempDir other;
+  launch.outputFile = other.file("listing");
+  r = Child(launch).wait();
+  EXPECT_EQ(r.exitCode, 0) << "signal " << r.signal;
+  EXPECT_EQ(std::filesystem::file_size(other.file("listing")), limit);
+  EXPECT_EQ(namesIn(dir.path()), (std::vector<std::string>{"data.dat", "out"}));
+}
+
+// Starts an export to "out" and sends `sig` once its temporary is there;
+// the temporary's name, or "" when the export ended first.
+std::string interrupt(const std::string& folder, int sig, ProcessResult& result) {
+  Launch launch;
+  launch.input = "2\n" + folder + "/data.dat\npw\npw\n1\n4\n" + folder + "/out\n";
+  launch.keepInputOpen = true;
+  launch.outputFile = "/dev/null";
+  const std::vector<std::string> before = namesIn(folder);
+  Child child(launch);
+  std::string temporary;
+  auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+  while (temporary.empty() && std::chrono::steady_clock::now() < deadline) {
+    for (const std::string& name : namesIn(folder)) {
+      bool fresh = std::find(before.begin(), before.end(), name) == before.end();
+      if (fresh && name.rfind("out.", 0) == 0) temporary = name;
+    }
+    if (temporary.empty()) std::this_thread::sleep_for(std::chrono::microseconds(500));
+  }
+  kill(child.pid(), sig);
+  result = child.wait();
+  if (std::filesystem::exists(folder + "/out")) return "";
+  EXPECT_EQ(temporary, "out." + std::to_string(child.pid()) + ".tmp") << "named after the process";
+  return temporary;
+}
+
+TEST_F(LargeExport, SignalsRemoveTheTemporaryBeforeTheProgramDies) {
+  for (int sig : {SIGINT, SIGTERM, SIGHUP}) {
+    ProcessResult r;
+    std::string temporary;
+    // The export may end before the signal comes: try again.
+    for (int attempt = 0; attempt < 3 && temporary.empty(); ++attempt) {
+      std::filesystem::remove(dir.file("out"));
+      temporary = interrupt(dir.path(), sig, r);
+    }
+    ASSERT_FALSE(temporary.empty()) << "every export ended before signal " << sig;
+    EXPECT_EQ(r.signal, sig) << "it dies of the signal";
+    EXPECT_EQ(namesIn(dir.path()), std::vector<std::string>{"data.dat"}) << "signal " << sig;
+  }
+}
+
+TEST_F(LargeExport, TheNextExportRemovesWhatAKilledOneLeft) {
+  ProcessResult r;
+  std::string temporary;
+  for (int attempt = 0; attempt < 3 && temporary.empty(); ++attempt) {
+    std::filesystem::remove(dir.file("out"));
+    temporary = interrupt(dir.path(), SIGKILL, r);
+  }
+  ASSERT_FALSE(temporary.empty());
+  // Nothing can run at SIGKILL: its temporary stays, until the next export
+  // of the same name.
+  EXPECT_EQ(namesIn(dir.path()), (std::vector<std::string>{"data.dat", temporary}));
+  Launch launch;
+  launch.input = exportSession(dir.file("data.dat"), dir.file("out"));
+  launch.outputFile = "/dev/null";
+  EXPECT_EQ(Child(launch).wait().exitCode, 0);
+  EXPECT_EQ(namesIn(dir.path()), (std::vector<std::string>{"data.dat", "out"}));
+}
+
+}  // namespace
+}  // namespace mis::test

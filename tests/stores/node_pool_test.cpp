@@ -1,0 +1,216 @@
+// The node pool: nodes in sequence from chunks, deleted nodes reused, smaller
+// chunks when a large one cannot be had, every chunk returned at once.
+#include "stores/node_pool.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <cstring>
+#include <vector>
+
+#include "support/fixture.h"
+
+namespace mis::test {
+namespace {
+
+static_assert(sizeof(Student) == 40, "a node is a record and a pointer");
+
+// The system's chunks, refusing blocks larger than `limit`, with a record
+// of every size asked for and of the blocks not yet returned.
+class LimitedChunks : public ChunkSource {
+ public:
+  size_t limit = SIZE_MAX;
+  std::vector<size_t> asked;
+  long out = 0;
+
+  Block allocate(size_t bytes) override {
+    asked.push_back(bytes);
+    if (bytes > limit) return {};
+    Block block = systemChunks().allocate(bytes);
+    if (block.base != nullptr) ++out;
+    return block;
+  }
+  void release(Block block) override {
+    --out;
+    systemChunks().release(block);
+  }
+};
+
+// Fills a node as loading does, so that a node handed out twice shows.
+void fill(Student* node, int32_t serial) {
+  *node = Student{};
+  node->iSerial = serial;
+}
+
+TEST(NodePool, NodesFollowEachOtherAndDeletedOnesComeBack) {
+  LimitedChunks chunks;
+  NodePool pool(NodeSource::Chunks, chunks);
+  Student* a = pool.allocate();
+  Student* b = pool.allocate();
+  ASSERT_NE(a, nullptr);
+  EXPECT_EQ(b, a + 1) << "a node costs its own 40 bytes";
+  fill(a, 1);
+  fill(b, 2);
+  pool.release(a);
+  pool.release(b);
+  EXPECT_EQ(pool.allocate(), b);
+  EXPECT_EQ(pool.allocate(), a);
+  EXPECT_EQ(pool.allocate(), b + 1);
+  EXPECT_EQ(chunks.asked.size(), 1u);
+}
+
+TEST(NodePool, AWordOfTheCountOpensOneChunkForAll) {
+  LimitedChunks chunks;
+  NodePool pool(NodeSource::Chunks, chunks);
+  const size_t count = 100000;
+  pool.expect(count);
+  ASSERT_EQ(chunks.asked.size(), 1u);
+  EXPECT_GE(chunks.asked[0], count * sizeof(Student));
+  EXPECT_LT(chunks.asked[0], count * sizeof(Student) + 4096);
+  std::vector<Student*> nodes;
+  for (size_t i = 0; i < count; ++i) {
+    nodes.push_back(pool.allocate());
+    fill(nodes.back(), static_cast<int32_t>(i));
+  }
+  for (size_t i = 1; i < count; ++i) ASSERT_EQ(nodes[i], nodes[i - 1] + 1);
+  EXPECT_EQ(chunks.asked.size(), 1u);
+  // Deleted nodes count as room.
+  for (size_t i = 0; i < 10; ++i) pool.release(nodes[i]);
+  pool.expect(10);
+  EXPECT_EQ(chunks.asked.size(), 1u);
+}
+
+TEST(NodePool, ChunksGrowWithoutAWordOfTheCount) {
+  LimitedChunks chunks;
+  NodePool pool(NodeSource::Chunks, chunks);
+  for (int i = 0; i < 100000; ++i) fill(pool.allocate(), i);
+  // A page first, then each chunk as large as all before it.
+  EXPECT_LE(chunks.asked.front(), 4096u);
+  EXPECT_LE(chunks.asked.size(), 12u);
+}
+
+TEST(NodePool, SmallerChunksDownToASingleNodeBeforeRefusing) {
+  LimitedChunks chunks;
+  NodePool pool(NodeSource::Chunks, chunks);
+  // Nothing at all: every size down to one node is tried, then null.
+  chunks.limit = 0;
+  pool.expect(1000);
+  EXPECT_EQ(pool.allocate(), nullptr);
+  ASSERT_GT(chunks.asked.size(), 10u);
+  const size_t single = chunks.asked.back();
+  EXPECT_GE(single, sizeof(Student));
+  EXPECT_LT(single, 2 * sizeof(Student));
+  EXPECT_EQ(chunks.out, 0);
+
+  // Room for a single node at a time is still room: every allocation works.
+  chunks.limit = single;
+  std::vector<Student*> nodes;
+  for (int i = 0; i < 100; ++i) {
+    nodes.push_back(pool.allocate());
+    ASSERT_NE(nodes.back(), nullptr);
+    fill(nodes.back(), i);
+  }
+  EXPECT_EQ(chunks.out, 100);
+  for (int i = 0; i < 100; ++i) EXPECT_EQ(nodes[static_cast<size_t>(i)]->iSerial, i);
+
+  // A middle size: the chunk asked for shrinks until it fits.
+  chunks.limit = 10000;
+  pool.expect(100000);
+  EXPECT_LE(chunks.asked.back(), 10000u);
+  EXPECT_GT(chunks.asked.back(), 5000u);
+  EXPECT_TRUE(pool.releaseAll());
+  EXPECT_EQ(chunks.out, 0);
+}
+
+TEST(NodePool, ReleasingAllReturnsEveryChunk) {
+  LimitedChunks chunks;
+  {
+    NodePool pool(NodeSource::Chunks, chunks);
+    for (int i = 0; i < 5000; ++i) fill(pool.allocate(), i);
+    EXPECT_GT(chunks.out, 1);
+    EXPECT_TRUE(pool.releaseAll());
+    EXPECT_EQ(chunks.out, 0);
+    // The pool serves the next chain from new chunks; its end returns them.
+    pool.expect(300);
+    fill(pool.allocate(), 1);
+    EXPECT_EQ(chunks.out, 1);
+  }
+  EXPECT_EQ(chunks.out, 0);
+}
+
+TEST(NodePool, OneAllocationEachLeavesEveryNodeToTheHeap) {
+  LimitedChunks chunks;
+  NodePool pool(NodeSource::OneAllocationEach, chunks);
+  pool.expect(1000);
+  Student* node = pool.allocate();
+  ASSERT_NE(node, nullptr);
+  fill(node, 1);
+  EXPECT_FALSE(pool.releaseAll()) << "the chain must release its nodes one by one";
+  pool.release(node);
+  EXPECT_TRUE(chunks.asked.empty());
+}
+
+TEST(NodePool, ALinkedStoreReleasesItsChainAtOnce) {
+  LimitedChunks chunks;
+  NodePool pool(NodeSource::Chunks, chunks);
+  LinkedStore store(pool);
+  ASSERT_TRUE(store.prepareLoading());
+  store.expect(1000);
+  const Data record = datagen::record(1, "S1", "a", true, 50);
+  for (int i = 1; i <= 1000; ++i) ASSERT_TRUE(store.place(record));
+  store.closeLoading();
+  EXPECT_EQ(chunks.asked.size(), 2u) << "the head node's page and the file's chunk";
+  ASSERT_TRUE(store.insertAt(1000));
+  store.removeAt(1);
+  store.release();
+  EXPECT_EQ(store.head, nullptr);
+  EXPECT_EQ(chunks.out, 0);
+}
+
+TEST(NodePool, SessionsReadTheSameAsWithOneAllocationPerNode) {
+  // Loading (a file with a piece of a record at its end), insertions,
+  // deletions, the export, "2-Initialize" and a second loading.
+  std::vector<Data> records = datagen::randomRecords(300);
+  TempDir dir;
+  writeFile(dir.file("data.dat"), datagen::encode(records) + "piece");
+  const std::string input = "2\n" + dir.file("data.dat") +
+                            "\npw\npw\n2\npw\n1\n0\nS1 Li\n1\n87\n2\n5\n1\n1\n300\nS2 "
+                            "Wang\n0\n66\n2\n301\n1\n4\n1\n4\n" +
+                            dir.file("out.dat") + "\n2\n0\n100\n5\n3\npw\n2\n2\n" +
+                            dir.file("out.dat") + "\npw\npw\n1\n3\n5\n4\n";
+  Session heap = runSession(input);
+  LimitedChunks chunks;
+  {
+    NodePool pool(NodeSource::Chunks, chunks);
+    Session pooled = runSession(input, pool);
+    EXPECT_EQ(pooled.status, 0);
+    EXPECT_EQ(pooled.out, heap.out);
+    EXPECT_EQ(chunks.out, 0) << "the chain's end returned its chunks";
+  }
+  // Each loading asked for room for the file's whole records at once.
+  size_t forTheFile = 0;
+  for (size_t bytes : chunks.asked) {
+    if (bytes >= 300 * sizeof(Student) && bytes < 301 * sizeof(Student) + 64) ++forTheFile;
+  }
+  EXPECT_EQ(forTheFile, 2u);
+}
+
+TEST(SystemChunks, LargeBlocksAreWholePagesAndSmallOnesComeFromTheHeap) {
+  for (size_t bytes : {size_t{56}, size_t{5000}, size_t{5} << 20}) {
+    ChunkSource::Block block = systemChunks().allocate(bytes);
+    ASSERT_NE(block.base, nullptr) << bytes;
+    EXPECT_GE(block.bytes, bytes);
+    EXPECT_EQ(reinterpret_cast<uintptr_t>(block.base) % alignof(Student), 0u);
+#ifndef _WIN32
+    if (bytes >= (size_t{2} << 20)) {
+      EXPECT_EQ(reinterpret_cast<uintptr_t>(block.base) % (size_t{2} << 20), 0u)
+          << "aligned for 2 MiB pages";
+    }
+#endif
+    std::memset(block.base, 0x5A, block.bytes);
+    systemChunks().release(block);
+  }
+}
+
+}  // namespace
+}  // namespace mis::test

@@ -1,0 +1,279 @@
+#include "support/fake_file_system.h"
+
+#include <algorithm>
+#include <cstring>
+
+namespace mis::test {
+
+void FakeFileSystem::put(const std::string& name, std::string bytes) {
+  File file;
+  file.bytes = std::move(bytes);
+  add(name, std::move(file));
+}
+
+void FakeFileSystem::add(const std::string& name, File file) { bind(name, make(std::move(file))); }
+
+void FakeFileSystem::link(const std::string& name, const std::string& other) {
+  auto found = names_.find(name);
+  if (found != names_.end()) bind(other, found->second);
+}
+
+void FakeFileSystem::addFolder(const std::string& name) {
+  File folder;
+  folder.kind = FileKind::Folder;
+  add(name, std::move(folder));
+}
+
+const FakeFileSystem::File* FakeFileSystem::find(const std::string& name) const {
+  auto found = names_.find(name);
+  return found == names_.end() ? nullptr : &found->second->file;
+}
+
+std::optional<std::string> FakeFileSystem::bytes(const std::string& name) const {
+  const File* file = find(name);
+  if (file == nullptr) return std::nullopt;
+  return file->bytes;
+}
+
+uint64_t FakeFileSystem::links(const std::string& name) const {
+  auto found = names_.find(name);
+  return found == names_.end() ? 0 : found->second->links;
+}
+
+std::vector<std::string> FakeFileSystem::names() const {
+  std::vector<std::string> all;
+  for (const auto& [name, node] : names_) all.push_back(name);
+  return all;
+}
+
+void FakeFileSystem::fail(Op op, int nth) { failing_[op] = nth; }
+
+void FakeFileSystem::failCall(long nth) { failCall_ = nth; }
+
+void FakeFileSystem::afterRead(int nth, std::function<void()> action) {
+  readHook_ = nth;
+  readAction_ = std::move(action);
+}
+
+void FakeFileSystem::cut(const std::string& name, size_t size) {
+  auto found = names_.find(name);
+  if (found != names_.end() && found->second->file.bytes.size() > size) {
+    found->second->file.bytes.resize(size);
+  }
+}
+
+void FakeFileSystem::erase(const std::string& name) {
+  auto found = names_.find(name);
+  if (found == names_.end()) return;
+  --found->second->links;
+  names_.erase(found);
+  temporaries_.erase(name);
+}
+
+size_t FakeFileSystem::openFiles() const {
+  return static_cast<size_t>(
+      std::count_if(open_.begin(), open_.end(), [](const Open& o) { return o.node != nullptr; }));
+}
+
+bool FakeFileSystem::failing(Op op) {
+  bool fails = failCall_ > 0 && --failCall_ == 0;
+  auto found = failing_.find(op);
+  if (found != failing_.end() && --found->second == 0) {
+    failing_.erase(found);
+    fails = true;
+  }
+  if (fails) faults.push_back(op);
+  return fails;
+}
+
+bool FakeFileSystem::tooLong(const std::string& name) const {
+  return name.size() - folderLength(name) > kNameMax;
+}
+
+bool FakeFileSystem::folderExists(const std::string& name) const {
+  size_t length = folderLength(name);
+  if (length == 0) return true;
+  const File* folder = find(name.substr(0, length - 1));
+  return folder != nullptr && folder->kind == FileKind::Folder;
+}
+
+FakeFileSystem::Node* FakeFileSystem::node(FileHandle file) {
+  if (file < 0 || static_cast<size_t>(file) >= open_.size()) return nullptr;
+  return open_[static_cast<size_t>(file)].node.get();
+}
+
+std::shared_ptr<FakeFileSystem::Node> FakeFileSystem::make(File file) {
+  auto made = std::make_shared<Node>();
+  made->file = std::move(file);
+  made->number = nextNumber_++;
+  return made;
+}
+
+void FakeFileSystem::bind(const std::string& name, std::shared_ptr<Node> node) {
+  erase(name);
+  ++node->links;
+  names_[name] = std::move(node);
+}
+
+FileHandle FakeFileSystem::openHandle(std::shared_ptr<Node> node) {
+  for (size_t i = 0; i < open_.size(); ++i) {
+    if (open_[i].node == nullptr) {
+      open_[i] = {std::move(node), 0};
+      return static_cast<FileHandle>(i);
+    }
+  }
+  open_.push_back({std::move(node), 0});
+  return static_cast<FileHandle>(open_.size() - 1);
+}
+
+FileInfo FakeFileSystem::infoOf(const Node& node) const {
+  FileInfo info;
+  info.kind = node.file.kind;
+  info.size = node.file.bytes.size();
+  info.links = node.links;
+  info.device = 1;
+  info.number = node.number;
+  return info;
+}
+
+FileHandle FakeFileSystem::openToRead(const std::string& name) {
+  if (failing(Op::OpenToRead)) return kNoFile;
+  auto found = names_.find(name);
+  if (found == names_.end()) return kNoFile;
+  return openHandle(found->second);
+}
+
+Opened FakeFileSystem::openToWrite(const std::string& name) {
+  if (failing(Op::OpenToWrite)) return {kNoFile, OpenError::Refused};
+  if (tooLong(name)) return {kNoFile, OpenError::NameTooLong};
+  auto found = names_.find(name);
+  if (found == names_.end()) {
+    // As O_CREAT would, where the folder exists.
+    if (!folderExists(name)) return {kNoFile, OpenError::Missing};
+    put(name, "");
+    found = names_.find(name);
+  }
+  const File& file = found->second->file;
+  // A folder, a FIFO without a reader, a file that may not be written.
+  if (file.kind == FileKind::Folder || file.kind == FileKind::Pipe || !file.writable) {
+    return {kNoFile, OpenError::Refused};
+  }
+  return {openHandle(found->second), OpenError::None};
+}
+
+Opened FakeFileSystem::createTemporary(const std::string& name) {
+  if (failing(Op::CreateTemporary)) return {kNoFile, OpenError::Refused};
+  if (names_.count(name) != 0) return {kNoFile, OpenError::Exists};
+  if (!folderExists(name)) return {kNoFile, OpenError::Missing};
+  if (tooLong(name)) return {kNoFile, OpenError::NameTooLong};
+  auto made = make(File{});
+  bind(name, made);
+  temporaries_.insert(name);
+  return {openHandle(std::move(made)), OpenError::None};
+}
+
+long FakeFileSystem::read(FileHandle file, unsigned char* buffer, size_t size) {
+  Node* n = node(file);
+  if (n == nullptr || failing(Op::Read)) return -1;
+  size_t& at = open_[static_cast<size_t>(file)].at;
+  size_t count = 0;
+  if (n->file.kind == FileKind::Device) {
+    // A device gives bytes without end.
+    count = size;
+    std::memset(buffer, 0, count);
+  } else if (n->file.kind == FileKind::Regular) {
+    count = at < n->file.bytes.size() ? std::min(size, n->file.bytes.size() - at) : 0;
+    std::memcpy(buffer, n->file.bytes.data() + at, count);
+    at += count;
+  } else {
+    return -1;
+  }
+  if (readHook_ > 0 && --readHook_ == 0) readAction_();
+  return static_cast<long>(count);
+}
+
+long FakeFileSystem::write(FileHandle file, std::string_view bytes) {
+  Node* n = node(file);
+  if (n == nullptr || failing(Op::Write)) return -1;
+  if (n->file.kind != FileKind::Regular) return static_cast<long>(bytes.size());
+  size_t& at = open_[static_cast<size_t>(file)].at;
+  std::string& content = n->file.bytes;
+  if (content.size() < at + bytes.size()) content.resize(at + bytes.size());
+  content.replace(at, bytes.size(), bytes);
+  at += bytes.size();
+  return static_cast<long>(bytes.size());
+}
+
+bool FakeFileSystem::truncate(FileHandle file, uint64_t size) {
+  Node* n = node(file);
+  if (n == nullptr || failing(Op::Truncate)) return false;
+  n->file.bytes.resize(size);
+  return true;
+}
+
+bool FakeFileSystem::sync(FileHandle file) { return node(file) != nullptr && !failing(Op::Sync); }
+
+bool FakeFileSystem::close(FileHandle file) {
+  if (node(file) == nullptr) return false;
+  open_[static_cast<size_t>(file)].node.reset();
+  return !failing(Op::Close);
+}
+
+std::optional<FileInfo> FakeFileSystem::stat(FileHandle file) {
+  Node* n = node(file);
+  if (n == nullptr || failing(Op::Stat)) return std::nullopt;
+  return infoOf(*n);
+}
+
+std::optional<FileInfo> FakeFileSystem::statName(const std::string& name) {
+  if (failing(Op::StatName)) return FileInfo{};  // there, but cannot be looked at
+  auto found = names_.find(name);
+  // A name too long is no missing file: the system cannot look it up at all.
+  if (found == names_.end()) return tooLong(name) ? std::optional(FileInfo{}) : std::nullopt;
+  return infoOf(*found->second);
+}
+
+bool FakeFileSystem::copyOwnership(FileHandle target, FileHandle temporary) {
+  Node* from = node(target);
+  if (from == nullptr || node(temporary) == nullptr || failing(Op::CopyOwnership)) return false;
+  return from->file.ownerKept;
+}
+
+bool FakeFileSystem::rename(const std::string& temporary, const std::string& target) {
+  if (failing(Op::Rename)) return false;
+  auto from = names_.find(temporary);
+  if (from == names_.end() || !folderExists(target) || tooLong(target)) return false;
+  const File* there = find(target);
+  if (there != nullptr && there->kind == FileKind::Folder) return false;
+  std::shared_ptr<Node> moved = from->second;
+  erase(temporary);
+  bind(target, std::move(moved));
+  return true;
+}
+
+bool FakeFileSystem::remove(const std::string& name) {
+  if (failing(Op::Remove)) return false;
+  const File* file = find(name);
+  if (file == nullptr || file->kind == FileKind::Folder) return false;
+  erase(name);
+  return true;
+}
+
+size_t FakeFileSystem::folderLength(std::string_view name) const {
+  size_t slash = name.rfind('/');
+  return slash == std::string_view::npos ? 0 : slash + 1;
+}
+
+std::vector<std::string> FakeFileSystem::list(const std::string& folder) {
+  std::vector<std::string> found;
+  if (failing(Op::List)) return found;
+  for (const auto& [name, node] : names_) {
+    if (name.size() > folder.size() && name.compare(0, folder.size(), folder) == 0 &&
+        folderLength(name) == folder.size()) {
+      found.push_back(name.substr(folder.size()));
+    }
+  }
+  return found;
+}
+
+}  // namespace mis::test

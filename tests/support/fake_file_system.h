@@ -1,0 +1,144 @@
+// A file system in memory for in-process sessions and the fuzzer: files of
+// bytes under plain names, the files open, and faults on demand (an
+// operation that fails, a file cut or removed while it is read). Names are
+// plain strings: a name's folder is what comes before its last '/', and
+// files can be created where that is "" or a folder that was added.
+// Without gtest, so that the fuzzer can use it too.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <memory>
+#include <optional>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "records/file_system.h"
+
+namespace mis::test {
+
+class FakeFileSystem : public FileSystem {
+ public:
+  enum class Op {
+    OpenToRead,
+    OpenToWrite,
+    CreateTemporary,
+    Read,
+    Write,
+    Truncate,
+    Sync,
+    Close,
+    Stat,
+    StatName,
+    CopyOwnership,
+    Rename,
+    Remove,
+    List,
+  };
+
+  struct File {
+    FileKind kind = FileKind::Regular;
+    std::string bytes;
+    // false: opening it to write is refused, as for a read-only file or
+    // another user's.
+    bool writable = true;
+    // false: a temporary cannot take the file's owner and group.
+    bool ownerKept = true;
+  };
+
+  // Names of files (not folders) may be at most this long, as on most
+  // systems.
+  static constexpr size_t kNameMax = 255;
+
+  // A regular file holding `bytes`, or any file, under `name` (replacing
+  // what had that name).
+  void put(const std::string& name, std::string bytes);
+  void add(const std::string& name, File file);
+  // `other` becomes another name of the file `name` (a hard link).
+  void link(const std::string& name, const std::string& other);
+  // A folder, where files can be created.
+  void addFolder(const std::string& name);
+
+  // The file of that name; nullptr when there is none.
+  const File* find(const std::string& name) const;
+  std::optional<std::string> bytes(const std::string& name) const;
+  uint64_t links(const std::string& name) const;
+  // Every name, folders included, sorted.
+  std::vector<std::string> names() const;
+
+  // The nth call of `op` from now on fails (1: the next one).
+  void fail(Op op, int nth = 1);
+  // The nth call of any operation from now on fails.
+  void failCall(long nth);
+  // `action` runs right after the nth read from now on.
+  void afterRead(int nth, std::function<void()> action);
+  // A file gets shorter or loses a name; files open keep reading what is
+  // left, or all of it when the name went.
+  void cut(const std::string& name, size_t size);
+  void erase(const std::string& name);
+
+  // Files opened and not closed yet; temporaries created and neither
+  // renamed nor removed.
+  size_t openFiles() const;
+  size_t temporaries() const { return temporaries_.size(); }
+
+  // The operations that were made to fail, in order.
+  std::vector<Op> faults;
+
+  // This process's id, and the other processes that run.
+  long pid = 4711;
+  std::set<long> running;
+  std::string lineEnd = "\n";
+
+  FileHandle openToRead(const std::string& name) override;
+  Opened openToWrite(const std::string& name) override;
+  Opened createTemporary(const std::string& name) override;
+  long read(FileHandle file, unsigned char* buffer, size_t size) override;
+  long write(FileHandle file, std::string_view bytes) override;
+  bool truncate(FileHandle file, uint64_t size) override;
+  bool sync(FileHandle file) override;
+  bool close(FileHandle file) override;
+  std::optional<FileInfo> stat(FileHandle file) override;
+  std::optional<FileInfo> statName(const std::string& name) override;
+  bool copyOwnership(FileHandle target, FileHandle temporary) override;
+  bool rename(const std::string& temporary, const std::string& target) override;
+  bool remove(const std::string& name) override;
+  size_t folderLength(std::string_view name) const override;
+  std::vector<std::string> list(const std::string& folder) override;
+  long processId() override { return pid; }
+  bool processExists(long id) override { return id == pid || running.count(id) != 0; }
+  std::string_view textLineEnd() const override { return lineEnd; }
+
+ private:
+  struct Node {
+    File file;
+    uint64_t number = 0;
+    uint64_t links = 0;
+  };
+  struct Open {
+    std::shared_ptr<Node> node;
+    size_t at = 0;
+  };
+
+  bool failing(Op op);
+  bool folderExists(const std::string& name) const;
+  bool tooLong(const std::string& name) const;
+  Node* node(FileHandle file);
+  std::shared_ptr<Node> make(File file);
+  void bind(const std::string& name, std::shared_ptr<Node> node);
+  FileHandle openHandle(std::shared_ptr<Node> node);
+  FileInfo infoOf(const Node& node) const;
+
+  std::map<std::string, std::shared_ptr<Node>> names_;
+  std::vector<Open> open_;
+  std::set<std::string> temporaries_;
+  uint64_t nextNumber_ = 1;
+  std::map<Op, int> failing_;
+  long failCall_ = 0;
+  int readHook_ = 0;
+  std::function<void()> readAction_;
+};
+
+}  // namespace mis::test
