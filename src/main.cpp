@@ -4,6 +4,7 @@
 
 #include <clocale>
 #include <csignal>
+#include <new>
 #include <string_view>
 
 #include "console/codepage.h"
@@ -30,18 +31,30 @@ int main(int argc, char** argv) {
     return mis::runArguments({argv + 1, static_cast<size_t>(argc - 1)},
                              {screen, out, out, err, mis::systemFileSystem(), blocks});
   }
+  mis::FdOutput err(STDERR_FILENO);
+  if (!mis::enoughMemoryToStart()) {
+    err.write(mis::kNoMemoryToStart);
+    return 1;
+  }
   // Output nobody reads any more is dropped (see FdOutput); the dialog goes
   // on instead of dying of SIGPIPE, maybe with the terminal's echo off.
   std::signal(SIGPIPE, SIG_IGN);
   // The terminal's character set, for the console's code page and for the
   // key pause, which reads a key that sends a multibyte character whole.
   std::setlocale(LC_CTYPE, "");
-  mis::FdInput in(STDIN_FILENO);
-  mis::FdOutput terminalOut(STDOUT_FILENO);
-  mis::ConsoleCodepage codepage = mis::openConsoleCodepage(terminalOut, nl_langinfo(CODESET));
-  mis::OutputSink& out =
-      codepage.output ? static_cast<mis::OutputSink&>(*codepage.output) : terminalOut;
-  mis::PosixTerminal terminal(STDIN_FILENO);
-  mis::NodePool nodes;
-  return mis::runProgram({in, out, terminal, nodes, mis::systemFileSystem(), codepage.codec.get()});
+  try {
+    mis::FdInput in(STDIN_FILENO);
+    mis::FdOutput terminalOut(STDOUT_FILENO);
+    mis::ConsoleCodepage codepage = mis::openConsoleCodepage(terminalOut, nl_langinfo(CODESET));
+    mis::OutputSink& out =
+        codepage.output ? static_cast<mis::OutputSink&>(*codepage.output) : terminalOut;
+    mis::PosixTerminal terminal(STDIN_FILENO);
+    mis::NodePool nodes;
+    // The session itself reports memory that runs out (runProgram).
+    return mis::runProgram(
+        {in, out, terminal, nodes, mis::systemFileSystem(), codepage.codec.get()});
+  } catch (const std::bad_alloc&) {
+    err.write(mis::kNoMemoryToStart);
+    return 1;
+  }
 }

@@ -5,6 +5,7 @@
 #include <io.h>
 #include <windows.h>
 
+#include <new>
 #include <optional>
 #include <string>
 #include <vector>
@@ -64,30 +65,41 @@ int wmain(int argc, wchar_t** argv) {
   // same way for a console, a pipe and a file.
   _setmode(0, _O_BINARY);
   _setmode(1, _O_BINARY);
-
-  mis::WindowsTerminal terminal;
-  mis::FdInput bytesIn(0);
-  std::optional<mis::ConsoleLineInput> typed;
-  std::optional<mis::GbkTextCodec> codec;
-  if (terminal.interactive()) {
-    unsigned codePage = GetConsoleCP();
-    typed.emplace(terminal.inputHandle(), codePage);
-    if (codePage != mis::kGbkCodePage) codec.emplace(codePage);
+  _setmode(2, _O_BINARY);
+  mis::FdOutput bytesErr(2);
+  mis::TextModeOutput err(bytesErr);
+  if (!mis::enoughMemoryToStart()) {
+    err.write(mis::kNoMemoryToStart);
+    return 1;
   }
-  mis::TextModeInput in(typed ? static_cast<mis::InputSource&>(*typed) : bytesIn);
+  try {
+    mis::WindowsTerminal terminal;
+    mis::FdInput bytesIn(0);
+    std::optional<mis::ConsoleLineInput> typed;
+    std::optional<mis::GbkTextCodec> codec;
+    if (terminal.interactive()) {
+      unsigned codePage = GetConsoleCP();
+      typed.emplace(terminal.inputHandle(), codePage);
+      if (codePage != mis::kGbkCodePage) codec.emplace(codePage);
+    }
+    mis::TextModeInput in(typed ? static_cast<mis::InputSource&>(*typed) : bytesIn);
 
-  mis::FdOutput bytesOut(1);
-  mis::TextModeOutput lines(bytesOut);
-  std::optional<mis::GbkOutput> converted;
-  DWORD mode;
-  unsigned outputCodePage = GetConsoleOutputCP();
-  if (GetConsoleMode(GetStdHandle(STD_OUTPUT_HANDLE), &mode) &&
-      outputCodePage != mis::kGbkCodePage) {
-    converted.emplace(lines, outputCodePage);
+    mis::FdOutput bytesOut(1);
+    mis::TextModeOutput lines(bytesOut);
+    std::optional<mis::GbkOutput> converted;
+    DWORD mode;
+    unsigned outputCodePage = GetConsoleOutputCP();
+    if (GetConsoleMode(GetStdHandle(STD_OUTPUT_HANDLE), &mode) &&
+        outputCodePage != mis::kGbkCodePage) {
+      converted.emplace(lines, outputCodePage);
+    }
+    mis::OutputSink& out = converted ? static_cast<mis::OutputSink&>(*converted) : lines;
+
+    mis::NodePool nodes;
+    return mis::runProgram(
+        {in, out, terminal, nodes, mis::systemFileSystem(), codec ? &*codec : nullptr});
+  } catch (const std::bad_alloc&) {
+    err.write(mis::kNoMemoryToStart);
+    return 1;
   }
-  mis::OutputSink& out = converted ? static_cast<mis::OutputSink&>(*converted) : lines;
-
-  mis::NodePool nodes;
-  return mis::runProgram(
-      {in, out, terminal, nodes, mis::systemFileSystem(), codec ? &*codec : nullptr});
 }

@@ -13,6 +13,7 @@
 #pragma once
 
 #include <cstdint>
+#include <cstring>
 #include <memory>
 #include <optional>
 #include <string>
@@ -24,6 +25,7 @@
 #endif
 
 #include "console/console.h"
+#include "console/screen_line.h"
 
 namespace mis {
 
@@ -59,40 +61,74 @@ class Iconv {
 // every byte that cannot be shown (not GBK, or not in the terminal's set)
 // becomes "?". A character still cut off when the sink is destroyed shows as
 // "?".
+//
+// Each GBK character is converted once, by the system, and then taken from a
+// table. The console does not write through this sink: it converts with it
+// while it fills its own buffer and writes the result to the terminal, so
+// its text is gone over once.
 class GbkOutput : public OutputSink {
  public:
   GbkOutput(OutputSink& out, Charset terminal);
   ~GbkOutput() override;
   void write(std::string_view bytes) override;
+  GbkOutput* gbkConversion() override { return this; }
 #ifndef _WIN32
   // False when iconv cannot convert to the terminal's set.
   bool ok() const { return toTerminal_.ok(); }
 #endif
 
+  // Text grows by this much at most: a character of two bytes to seven, and
+  // a converted piece may leave kSlack bytes of scratch behind its end.
+  static constexpr size_t kGrowth = 4;
+  static constexpr size_t kSlack = 8;
+  // Converts the GBK text [p, end) into `out`, which has room for kGrowth
+  // bytes for each byte of it and kSlack more; returns where it stopped: at
+  // `end`, or, unless `last`, at a lead byte that ends the text and waits for
+  // its trail byte.
+  const char* convert(const char* p, const char* end, char*& out, bool last);
+  // One character of two bytes, a lead byte and a trail byte, into `out`,
+  // which has room for kSlack bytes.
+  char* convertCharacter(const char* gbk, char* out) {
+    const Shown& s = shown(gbk, 2);
+    std::memcpy(out, s.bytes, sizeof s.bytes);
+    return out + s.size;
+  }
+  // Where converted text goes.
+  OutputSink& terminal() { return out_; }
+  // The characters converted so far, by their bytes, a lead byte high.
+  const ShownCharacter* table() const { return table_.data(); }
+
  private:
-#ifdef _WIN32
-  void convert(std::string_view gbk);
-  OutputSink& out_;
-  Charset terminal_;
-  std::string carry_;  // a lead byte whose second byte comes with the next write
-  std::string converted_;
-#else
-  // One GBK character as the terminal shows it.
-  struct Shown {
-    uint8_t size = 0;  // 0 until converted
-    char bytes[7];
-  };
-  const Shown& shown(const char* gbk, size_t length);
+  using Shown = ShownCharacter;
+  static size_t code(const char* gbk, size_t length) {
+    auto first = static_cast<unsigned char>(gbk[0]);
+    return length == 1 ? first : first << 8 | static_cast<unsigned char>(gbk[1]);
+  }
+  const Shown& shown(const char* gbk, size_t length) {
+    Shown& s = table_[code(gbk, length)];
+    if (s.size == 0) learn(gbk, length, s);
+    return s;
+  }
+  void learn(const char* gbk, size_t length, Shown& shown);
+  // The system's conversion of one character (or a byte that is none);
+  // false when it cannot be shown.
+  bool systemConversion(const char* gbk, size_t length, Shown& shown);
   void append(const char* bytes, size_t size);
   void emit();
 
   OutputSink& out_;
+#ifdef _WIN32
+  Charset terminal_;
+#else
   Iconv toTerminal_;
-  std::vector<Shown> table_;   // by the character's bytes, a lead byte high
-  std::optional<char> carry_;  // a lead byte that ended the last buffer
-  std::vector<char> buffer_;
-  size_t used_ = 0;
 #endif
+  // By the character's bytes, a lead byte high.
+  std::vector<Shown> table_ = std::vector<Shown>(1 << 16);
+  std::optional<char> carry_;  // a lead byte that ended the last buffer
+  // Room for the conversion of one console block, so that a block normally
+  // leaves in one write.
+  std::vector<char> buffer_ = std::vector<char>(1 << 17);
+  size_t used_ = 0;
 };
 
 // Converts typed record text from the terminal's set to GBK; nullopt for

@@ -3,7 +3,7 @@
 
 #include <windows.h>
 
-#include <utility>
+#include <cstring>
 
 #include "console/console_windows.h"
 
@@ -11,34 +11,15 @@ namespace mis {
 
 GbkOutput::GbkOutput(OutputSink& out, Charset terminal) : out_(out), terminal_(terminal) {}
 
-GbkOutput::~GbkOutput() {
-  if (!carry_.empty()) convert(std::exchange(carry_, std::string()));
-}
-
-void GbkOutput::write(std::string_view bytes) {
-  std::string joined;
-  if (!carry_.empty()) {
-    joined = std::exchange(carry_, std::string());
-    joined.append(bytes);
-    bytes = joined;
-  }
-  // Cut only between characters: a lead byte at the very end waits for its
-  // second byte.
-  size_t whole = 0;
-  while (whole < bytes.size()) {
-    bool lead = IsDBCSLeadByteEx(kGbkCodePage, static_cast<BYTE>(bytes[whole]));
-    if (lead && whole + 1 == bytes.size()) break;
-    whole += lead ? 2 : 1;
-  }
-  carry_.assign(bytes.substr(whole));
-  convert(bytes.substr(0, whole));
-}
-
-void GbkOutput::convert(std::string_view gbk) {
-  if (gbk.empty()) return;
-  std::optional<std::wstring> wide = toWide(kGbkCodePage, gbk, false);
-  converted_ = wide ? fromWide(terminal_, *wide, false).value_or(std::string()) : std::string();
-  out_.write(converted_);
+bool GbkOutput::systemConversion(const char* gbk, size_t length, Shown& shown) {
+  std::optional<std::wstring> wide = toWide(kGbkCodePage, std::string_view(gbk, length), true);
+  if (!wide) return false;
+  // A character the console's code page lacks shows as its default character.
+  std::optional<std::string> bytes = fromWide(terminal_, *wide, false);
+  if (!bytes || bytes->size() > sizeof shown.bytes) return false;
+  std::memcpy(shown.bytes, bytes->data(), bytes->size());
+  shown.size = static_cast<uint8_t>(bytes->size());
+  return true;
 }
 
 GbkTextCodec::GbkTextCodec(Charset terminal) : terminal_(terminal) {}

@@ -1,9 +1,12 @@
 // Console primitives over buffered input and output.
 #include "console/console.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cstring>
+#include <new>
 
+#include "console/codepage.h"
 #include "console/terminal.h"
 
 namespace mis {
@@ -11,45 +14,101 @@ namespace mis {
 namespace {
 
 constexpr size_t kInputBlock = 1 << 16;
+// Output leaves in blocks of this size; a text is written into the buffer in
+// pieces of at most kPiece bytes, and a screen line is shorter than that.
 constexpr size_t kOutputBlock = 1 << 16;
+constexpr size_t kPiece = 1 << 12;
 
 // The white space scanf skips in the C locale.
 bool isSpace(int c) {
   return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
 }
 
+void wipeBytes(char* bytes, size_t size) {
+  volatile char* p = bytes;
+  for (size_t i = 0; i < size; ++i) p[i] = 0;
+}
+
+// Appends to a secret without leaving a copy of it in memory given back: a
+// buffer it outgrows is wiped first.
+void appendSecret(std::string& secret, const char* bytes, size_t size) {
+  if (secret.capacity() - secret.size() < size) {
+    std::string grown;
+    grown.reserve(std::max(2 * secret.capacity(), secret.size() + size));
+    grown.append(secret);
+    wipe(secret);
+    secret.swap(grown);
+  }
+  secret.append(bytes, size);
+}
+
 }  // namespace
 
-Console::Console(InputSource& in, OutputSink& out, Terminal& terminal)
-    : in_(in), out_(out), terminal_(terminal), input_(kInputBlock) {
-  pending_.reserve(kOutputBlock + 256);
+void wipe(std::string& secret) {
+  wipeBytes(secret.data(), secret.size());
+  secret.clear();
 }
+
+Console::Console(InputSource& in, OutputSink& out, Terminal& terminal)
+    : in_(in),
+      terminal_(terminal),
+      gbk_(out.gbkConversion()),
+      shown_(gbk_ ? gbk_->table() : nullptr),
+      target_(gbk_ ? gbk_->terminal() : out),
+      growth_(gbk_ ? GbkOutput::kGrowth : 1),
+      slack_(gbk_ ? GbkOutput::kSlack : 0),
+      output_(kOutputBlock + kPiece * growth_ + slack_),
+      input_(kInputBlock) {}
 
 Console::~Console() { flush(); }
 
 void Console::print(std::string_view text) {
-  pending_.append(text);
-  if (pending_.size() >= kOutputBlock) flush();
+  const char* p = text.data();
+  const char* end = p + text.size();
+  while (p < end) {
+    const char* stop = p + std::min(kPiece, static_cast<size_t>(end - p));
+    char* out = room(static_cast<size_t>(stop - p));
+    if (gbk_) {
+      // A character cut by the end of a piece goes with the next one.
+      p = gbk_->convert(p, stop, out, stop == end);
+    } else {
+      out = std::copy(p, stop, out);
+      p = stop;
+    }
+    used_ = static_cast<size_t>(out - output_.data());
+  }
+  if (used_ >= kOutputBlock) flush();
 }
 
 void Console::printLine(std::string_view text) {
-  pending_.append(text);
-  pending_.push_back('\n');
-  if (pending_.size() >= kOutputBlock) flush();
+  print(text);
+  *room(1) = '\n';
+  if (++used_ >= kOutputBlock) flush();
 }
 
 void Console::printNumber(long long value) {
-  char digits[24];
-  auto result = std::to_chars(digits, digits + sizeof digits, value);
-  print(std::string_view(digits, static_cast<size_t>(result.ptr - digits)));
+  char* out = room(20);
+  used_ = static_cast<size_t>(std::to_chars(out, out + 20, value).ptr - output_.data());
+  if (used_ >= kOutputBlock) flush();
+}
+
+void Console::printField(const char* field, size_t width) {
+  ScreenLine line = startLine(width);
+  line.field(field, width);
+  endLine(line);
+}
+
+void Console::endLine(const ScreenLine& line) {
+  used_ = static_cast<size_t>(line.end_ - output_.data());
+  if (used_ >= kOutputBlock) flush();
 }
 
 void Console::separator() { printLine("\n************************************************\n"); }
 
 void Console::flush() {
-  if (pending_.empty()) return;
-  out_.write(pending_);
-  pending_.clear();
+  if (used_ == 0) return;
+  target_.write(std::string_view(output_.data(), used_));
+  used_ = 0;
 }
 
 bool Console::fill() {
@@ -119,44 +178,85 @@ std::optional<int32_t> Console::readNumber() {
   return static_cast<int32_t>(value);
 }
 
-std::string Console::readToken() {
+Answer Console::readToken() {
   int c;
   while (isSpace(c = peek())) ++inPos_;
   if (c < 0) throw EndOfInput{};
-  std::string token;
-  while ((c = peek()) >= 0 && !isSpace(c)) {
-    token.push_back(static_cast<char>(c));
-    ++inPos_;
+  Answer answer;
+  try {
+    for (;;) {
+      const char* start = input_.data() + inPos_;
+      size_t n = 0;
+      while (inPos_ + n < inEnd_ && !isSpace(static_cast<unsigned char>(start[n]))) ++n;
+      answer.text.append(start, n);
+      inPos_ += n;
+      if (inPos_ < inEnd_ || !fill()) break;
+    }
+  } catch (const std::bad_alloc&) {
+    // Memory ran out while the token was kept: drop the whole of it.
+    std::string().swap(answer.text);
+    while ((c = peek()) >= 0 && !isSpace(c)) ++inPos_;
+    answer.error = AnswerError::TooLong;
   }
-  return token;
+  return answer;
 }
 
-std::optional<std::string> Console::readRecordText() {
-  std::string typed = readToken();
-  if (codec_ == nullptr) return typed;
-  return codec_->toRecordText(typed);
-}
-
-std::string Console::readLine() {
-  std::string line;
-  int c = peek();
-  if (c < 0) throw EndOfInput{};
-  for (;;) {
-    if (inPos_ == inEnd_ && !fill()) break;
-    const char* start = input_.data() + inPos_;
-    const void* newline = std::memchr(start, '\n', inEnd_ - inPos_);
-    size_t n =
-        newline ? static_cast<size_t>(static_cast<const char*>(newline) - start) : inEnd_ - inPos_;
-    line.append(start, n);
-    inPos_ += n;
-    if (newline) break;
+Answer Console::readRecordText() {
+  Answer typed = readToken();
+  if (!typed || codec_ == nullptr) return typed;
+  try {
+    std::optional<std::string> text = codec_->toRecordText(typed.text);
+    if (!text) return {std::string(), AnswerError::NotRecordText};
+    return {std::move(*text)};
+  } catch (const std::bad_alloc&) {
+    return {std::string(), AnswerError::TooLong};
   }
-  return line;
 }
 
-std::string Console::readSecretLine() {
+Answer Console::readLine() { return readLineAs(false); }
+
+Answer Console::readSecretLine() {
   EchoOff hidden(terminal_, [this] { flush(); });
-  return readLine();
+  return readLineAs(true);
+}
+
+Answer Console::readLineAs(bool secret) {
+  if (peek() < 0) throw EndOfInput{};
+  Answer answer;
+  // Where the consumed bytes of a secret begin in the input buffer; they are
+  // wiped before the buffer is filled again and once the line is taken.
+  size_t secretFrom = inPos_;
+  auto take = [&](bool keep) {
+    for (;;) {
+      if (inPos_ == inEnd_) {
+        if (secret) wipeBytes(input_.data() + secretFrom, inEnd_ - secretFrom);
+        secretFrom = 0;
+        if (!fill()) return;
+      }
+      const char* start = input_.data() + inPos_;
+      const void* newline = std::memchr(start, '\n', inEnd_ - inPos_);
+      size_t n = newline ? static_cast<size_t>(static_cast<const char*>(newline) - start)
+                         : inEnd_ - inPos_;
+      if (keep && secret) {
+        appendSecret(answer.text, start, n);
+      } else if (keep) {
+        answer.text.append(start, n);
+      }
+      inPos_ += n;
+      if (newline) return;
+    }
+  };
+  try {
+    take(true);
+  } catch (const std::bad_alloc&) {
+    // Memory ran out while the line was kept: drop the whole of it.
+    wipe(answer.text);
+    std::string().swap(answer.text);
+    answer.error = AnswerError::TooLong;
+    take(false);
+  }
+  if (secret) wipeBytes(input_.data() + secretFrom, inPos_ - secretFrom);
+  return answer;
 }
 
 void Console::keyPause() {

@@ -6,7 +6,8 @@
 // Output is collected in one buffer and written in large blocks; it is
 // flushed before every read of input, before every key pause and before the
 // terminal's echo changes, so a program driving us through a pipe always sees
-// a question before it has to answer it.
+// a question before it has to answer it. A terminal that needs the GBK text
+// converted gets it converted as it goes into that buffer.
 #pragma once
 
 #include <cstddef>
@@ -16,9 +17,12 @@
 #include <string_view>
 #include <vector>
 
+#include "console/screen_line.h"
+
 namespace mis {
 
 class Terminal;
+class GbkOutput;
 
 // Thrown when standard input (or the keyboard) ends. It unwinds every dialog
 // up to the program loop, which ends the program with status 1.
@@ -35,6 +39,9 @@ class OutputSink {
  public:
   virtual ~OutputSink() = default;
   virtual void write(std::string_view bytes) = 0;
+  // The GBK layer of a terminal of another set (codepage.h); the console
+  // converts with it as it writes, instead of writing through it.
+  virtual GbkOutput* gbkConversion() { return nullptr; }
 };
 
 // Standard input and output of the real program.
@@ -55,6 +62,20 @@ class FdOutput : public OutputSink {
  private:
   int fd_;
 };
+
+// An answer a reading primitive keeps, or why there is none. An answer too
+// long for memory is read to its end and dropped, so the question can be
+// asked again as after a wrong answer.
+enum class AnswerError { None, TooLong, NotRecordText };
+struct Answer {
+  std::string text;
+  AnswerError error = AnswerError::None;
+  explicit operator bool() const { return error == AnswerError::None; }
+};
+
+// Overwrites a secret's bytes and empties it, before its memory is reused or
+// given back.
+void wipe(std::string& secret);
 
 // Converts what the user types into the record text the program stores (the
 // console's code page); nullopt when the text cannot be held there. The
@@ -77,6 +98,12 @@ class Console {
   void print(std::string_view text);
   void printLine(std::string_view text);
   void printNumber(long long value);
+  // Record text on the screen (see ScreenLine::field).
+  void printField(const char* field, size_t width);
+  // Room for a line of at most `size` bytes (a few kilobytes at most) before
+  // any conversion.
+  ScreenLine startLine(size_t size) { return ScreenLine(room(size), gbk_, shown_); }
+  void endLine(const ScreenLine& line);
   // `message` is the whole line, "\aERR: " included.
   void errorLine(std::string_view message) { printLine(message); }
   void separator();
@@ -87,12 +114,13 @@ class Console {
   // no number there or the number does not fit in 32 bits (its digits are
   // consumed, anything else stays pending).
   std::optional<int32_t> readNumber();
-  std::string readToken();
-  // A token converted to record text; nullopt when it cannot be.
-  std::optional<std::string> readRecordText();
-  std::string readLine();
-  // A read line with the terminal's echo off while it is typed.
-  std::string readSecretLine();
+  Answer readToken();
+  // A token converted to record text (NotRecordText when it cannot be).
+  Answer readRecordText();
+  Answer readLine();
+  // A read line with the terminal's echo off while it is typed. Its bytes
+  // are wiped from the input buffer once taken.
+  Answer readSecretLine();
   void keyPause();
   void flush();
 
@@ -102,12 +130,23 @@ class Console {
   int peek();
   int get();
   bool fill();
+  Answer readLineAs(bool secret);
+  // Where `size` bytes of text go in the output buffer, converted.
+  char* room(size_t size) {
+    if (output_.size() - used_ < size * growth_ + slack_) flush();
+    return output_.data() + used_;
+  }
 
   InputSource& in_;
-  OutputSink& out_;
   Terminal& terminal_;
   const TextCodec* codec_ = nullptr;
-  std::string pending_;
+  GbkOutput* gbk_;
+  const ShownCharacter* shown_;
+  OutputSink& target_;  // the terminal, which takes the text as converted
+  size_t growth_;       // the most a byte of text becomes
+  size_t slack_;        // and the scratch room the conversion needs
+  std::vector<char> output_;
+  size_t used_ = 0;
   std::vector<char> input_;
   size_t inPos_ = 0;
   size_t inEnd_ = 0;

@@ -72,10 +72,17 @@ long ConsoleLineInput::read(char* buffer, size_t size) {
     }
     pending_ = fromWide(codePage_, text, false).value_or(std::string());
     pos_ = 0;
+    // A password is typed here too: no copy of a line stays behind it.
+    SecureZeroMemory(wide, sizeof wide);
+    SecureZeroMemory(text.data(), text.size() * sizeof(wchar_t));
   }
   size_t n = std::min(size, pending_.size() - pos_);
   pending_.copy(buffer, n, pos_);
   pos_ += n;
+  if (pos_ == pending_.size()) {
+    wipe(pending_);
+    pos_ = 0;
+  }
   return static_cast<long>(n);
 }
 

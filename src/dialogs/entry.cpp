@@ -15,12 +15,12 @@ template <size_t N>
 void enterText(Console& console, std::string_view question, char (&field)[N]) {
   for (;;) {
     console.printLine(question);
-    std::optional<std::string> text = console.readRecordText();
-    if (text && text->size() <= N - 1) {
-      setField(field, *text);
+    Answer text = console.readRecordText();
+    if (text && text.text.size() <= N - 1) {
+      setField(field, text.text);
       return;
     }
-    console.errorLine(kInputError);
+    console.errorLine(text ? kInputError : answerError(text.error));
     console.lineDiscard();
   }
 }

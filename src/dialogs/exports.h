@@ -11,6 +11,7 @@
 #include <string_view>
 
 #include "console/console.h"
+#include "dialogs/messages.h"
 #include "records/export_file.h"
 #include "records/record.h"
 #include "stores/store.h"
@@ -24,7 +25,13 @@ template <Store S>
 void outputFile(Console& console, FileSystem& files, const S& store) {
   console.lineDiscard();
   console.printLine("Please input the name of the file:");
-  std::string name = console.readToken();
+  Answer typed = console.readToken();
+  if (!typed) {
+    // A name too long for memory names no file; back to the Student List.
+    console.errorLine(answerError(typed.error));
+    return;
+  }
+  const std::string& name = typed.text;
   WriteResult result;
   try {
     if constexpr (S::kExport == ExportFormat::Text) {

@@ -32,8 +32,12 @@ std::optional<int64_t> loadRecords(Console& console, FileSystem& files, S& store
   for (;;) {
     console.lineDiscard();
     console.printLine("Please input the name of the original file:");
-    std::string name = console.readLine();
-    if (!file.open(name)) {
+    Answer name = console.readLine();
+    if (!name) {
+      console.errorLine(answerError(name.error));
+      continue;
+    }
+    if (!file.open(name.text)) {
       console.errorLine(kCannotOpenFile);
       continue;
     }

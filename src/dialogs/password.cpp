@@ -1,46 +1,43 @@
 #include "dialogs/password.h"
 
 #include "console/console.h"
+#include "dialogs/messages.h"
 
 namespace mis {
-
-namespace {
-// Overwrites a secret before its memory is given back.
-void wipe(std::string& secret) {
-  volatile char* p = secret.data();
-  for (size_t i = 0; i < secret.size(); ++i) p[i] = 0;
-  secret.clear();
-}
-}  // namespace
 
 void enterPassword(Console& console, std::string& password) {
   for (;;) {
     console.lineDiscard();
     console.printLine("Now please enter the new password, finishing with \"enter\"");
-    std::string first = console.readSecretLine();
+    Answer first = console.readSecretLine();
+    if (!first) {
+      // Both entries are asked for again, as when they differ.
+      console.errorLine(answerError(first.error));
+      continue;
+    }
     console.lineDiscard();
     console.printLine("Input again to confirm:");
-    std::string second = console.readSecretLine();
-    bool agree = first == second;
+    Answer second = console.readSecretLine();
+    bool agree = second && first.text == second.text;
     if (agree) {
       wipe(password);
-      password.swap(first);
+      password.swap(first.text);
     }
-    wipe(first);
-    wipe(second);
+    wipe(first.text);
+    wipe(second.text);
     if (agree) return;
-    console.errorLine("\aERR: Different input, try again.");
+    console.errorLine(second ? "\aERR: Different input, try again." : answerError(second.error));
   }
 }
 
 PasswordCheck inputPassword(Console& console, const std::string& password) {
   console.lineDiscard();
   console.printLine("Please enter the password");
-  std::string typed = console.readSecretLine();
-  bool match = typed == password;
-  wipe(typed);
+  Answer typed = console.readSecretLine();
+  bool match = typed && typed.text == password;
+  wipe(typed.text);
   if (match) return PasswordCheck::Match;
-  console.errorLine("\aERR: Wrong password.");
+  console.errorLine(typed ? "\aERR: Wrong password." : answerError(typed.error));
   return PasswordCheck::Mismatch;
 }
 

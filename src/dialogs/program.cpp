@@ -1,5 +1,6 @@
 #include "dialogs/program.h"
 
+#include <cstdlib>
 #include <memory>
 #include <new>
 #include <string>
@@ -7,10 +8,25 @@
 #include "console/console.h"
 #include "dialogs/loading.h"
 #include "dialogs/menus.h"
+#include "dialogs/messages.h"
 #include "stores/linked_store.h"
 #include "stores/sequential_store.h"
 
 namespace mis {
+
+namespace {
+// The console's buffers, the terminal's code page and the reading of a data
+// file take about half of it.
+constexpr size_t kStartMemory = size_t{2} << 20;
+}  // namespace
+
+bool enoughMemoryToStart() {
+  // Through a volatile, so that the allocation is really made.
+  void* volatile room = std::malloc(kStartMemory);
+  bool enough = room != nullptr;
+  std::free(room);
+  return enough;
+}
 
 int runProgram(const ProgramIo& io) {
   Console console(io.in, io.out, io.terminal);
@@ -34,8 +50,9 @@ int runProgram(const ProgramIo& io) {
   } catch (const EndOfInput&) {
     return 1;
   } catch (const std::bad_alloc&) {
-    // An answer too long for memory: it cannot be read, so the input ends
-    // here, as at its end.
+    // Answers too long for memory are dropped where they are read; memory
+    // that runs out anywhere else ends the session, though not in silence.
+    console.errorLine(kNotEnoughSpace);
     return 1;
   }
 }

@@ -4,6 +4,8 @@
 // session in-process and see it end.
 #pragma once
 
+#include <string_view>
+
 namespace mis {
 
 class InputSource;
@@ -24,5 +26,13 @@ struct ProgramIo {
 
 // 0 when the user leaves through "4-Exit", 1 when the input ends first.
 int runProgram(const ProgramIo& io);
+
+// Whether there is memory to set the program up and load a first file. Asked
+// with a plain allocation before anything else: with no memory at all, not
+// even the exception for a failed allocation could be made.
+bool enoughMemoryToStart();
+// What a start without enough memory writes to standard error, before it
+// ends with status 1.
+inline constexpr std::string_view kNoMemoryToStart = "mis: not enough memory to start\n";
 
 }  // namespace mis

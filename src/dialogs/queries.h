@@ -19,17 +19,18 @@ namespace mis {
 
 template <Store S>
 void searchRecords(Console& console, const S& store) {
-  std::optional<std::string> word;
+  Answer word;
   for (;;) {
     console.lineDiscard();
     console.printLine("Please input the student number or student name");
-    // A word that cannot be record text is a wrong answer, asked again.
+    // A word that cannot be record text, or not held, is a wrong answer,
+    // asked again.
     if ((word = console.readRecordText())) break;
-    console.errorLine(kInputError);
+    console.errorLine(answerError(word.error));
   }
   const Data* found = nullptr;
   store.forEach([&](const Data& record) {
-    if (fieldEquals(record.sStuNum, *word) || fieldEquals(record.sStuName, *word)) {
+    if (fieldEquals(record.sStuNum, word.text) || fieldEquals(record.sStuName, word.text)) {
       found = &record;
       return false;
     }

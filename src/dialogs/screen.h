@@ -1,5 +1,7 @@
 // How a record shows on the screen: its record line, printed by loading, the
-// searches, deletion and change.
+// searches, deletion and change. The columns are those of the text export,
+// but the text fields show as screen text: a data file may come from anyone,
+// and no byte of it may reach the terminal as a command.
 #pragma once
 
 #include "console/console.h"

@@ -142,6 +142,28 @@ TEST(ConsoleCodepage, ConvertsOnlyWhereTheBytesWouldNotShow) {
   }
 }
 
+TEST(Utf8Terminal, CraftedFieldsShowAsTextThere) {
+  // Where the output is converted, control bytes in a field become "?" too.
+  TempDir dir;
+  datagen::writeDataFile(dir.file("c.dat"), {record(1, "\x1b]0;x\a", kZhangWeiGbk, true, 87),
+                                             record(2,
+                                                    "\x9b"
+                                                    "2J",
+                                                    "X\xFF\xC4\x1b[8m", false, 50)});
+  StringInput in("2\n" + dir.file("c.dat") + "\npw\npw\n4\n");
+  StringOutput terminal;
+  NoTerminal keys;
+  GbkTextCodec codec("UTF-8");
+  {
+    GbkOutput out(terminal, "UTF-8");
+    EXPECT_EQ(runProgram({in, out, keys, heapNodeAllocator(), systemFileSystem(), &codec}), 0);
+  }
+  EXPECT_NE(terminal.text.find(kAskFile + "1\t?]0;x?\t" + kZhangWeiUtf8 + "\t" + kMaleUtf8 +
+                               "87\n2\t?2J\tX???[8m\t" + kFemaleUtf8 + "50\n\nReading complete!"),
+            std::string::npos)
+      << terminal.text;
+}
+
 // The real binary in a UTF-8 locale.
 ProcessResult runUtf8(const std::string& dir, const std::string& input,
                       const char* locale = "LC_ALL=C.UTF-8") {

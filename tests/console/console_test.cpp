@@ -33,10 +33,10 @@ std::vector<std::string> drive(const std::string& input, const std::string& ops)
           break;
         }
         case 'T':
-          got.push_back(console.readToken());
+          got.push_back(console.readToken().text);
           break;
         case 'L':
-          got.push_back("[" + console.readLine() + "]");
+          got.push_back("[" + console.readLine().text + "]");
           break;
         case 'D':
           console.lineDiscard();
@@ -166,11 +166,11 @@ TEST(ConsoleInput, LongLinesAreDroppedWithoutBeingKept) {
     Console console(in, out, terminal);
     if (op == 'D') console.lineDiscard();
     if (op == 'T') {
-      EXPECT_EQ(console.readToken().size(), length);
+      EXPECT_EQ(console.readToken().text.size(), length);
     }
     if (op == 'L') {
       console.lineDiscard();
-      EXPECT_EQ(console.readLine().size(), length);
+      EXPECT_EQ(console.readLine().text.size(), length);
     }
     EXPECT_EQ(console.readNumber(), 7) << op;
     if (op == 'D') {
@@ -238,9 +238,94 @@ TEST(ConsoleInput, SecretLineTurnsEchoOffOnlyWhileTyped) {
   StringOutput out;
   NoTerminal terminal;
   Console console(in, out, terminal);
-  EXPECT_EQ(console.readSecretLine(), "secret word");
+  EXPECT_EQ(console.readSecretLine().text, "secret word");
   EXPECT_EQ(terminal.echoOff, 1);
   EXPECT_EQ(terminal.echoOn, 1);
+}
+
+TEST(ConsoleOutput, FieldsShowAsScreenText) {
+  struct Case {
+    size_t width;
+    std::string field;  // at least `width` bytes
+    std::string shown;
+  };
+  // Shown up to a zero byte or the width.
+  const Case cases[] = {
+      {6, std::string("S01\0\x1b[", 6), "S01"},
+      {6, "abcdef", "abcdef"},
+      {6, "\x1b[2J\a\x7f", "?[2J??"},
+      {6, "\t\n\r\x01\x1f ", "????? "},
+      // Whole GBK characters stay, whatever their trail byte; a lone high
+      // byte, and a lead byte without its trail, do not.
+      {6, "\xC4\xD0\x81\x40\x81\x9B", "\xC4\xD0\x81\x40\x81\x9B"},
+      {6,
+       "\x80\xFF\x9B"
+       "0m ",
+       "???0m "},
+      {6, "\x81\x7F\x81\x1B\x81 ", "????? "},
+      {6, "ab\xC4\xD0\xC5\xAE", "ab\xC4\xD0\xC5\xAE"},
+      {6, "abc\xC4\xD0\xC5\xAE", "abc\xC4\xD0?"},  // its trail byte is past the width
+      // Wider fields are read eight bytes at a time: whatever byte of them
+      // comes first, and after them.
+      {11, "S0000000123", "S0000000123"},
+      {11, std::string("S0000000\0\x1b[", 11), "S0000000"},
+      {11, std::string("abc\0defghij", 11), "abc"},
+      {11, "abcdefg\x7f\x1b[m", "abcdefg??[m"},
+      {11, "\x1b]0;pwn\a\x1b]2", "?]0;pwn??]2"},
+      {11, "abcdefg\xC4\xD0\x80y", "abcdefg\xC4\xD0?y"},
+      {10, "\xD5\xC5\xCE\xB0\xC0\xEE\xC4\xC8\x81\x1b", "\xD5\xC5\xCE\xB0\xC0\xEE\xC4\xC8??"},
+  };
+  for (const Case& c : cases) {
+    ASSERT_GE(c.field.size(), c.width);
+    StringInput in("");
+    StringOutput out;
+    NoTerminal terminal;
+    {
+      Console console(in, out, terminal);
+      console.printField(c.field.data(), c.width);
+    }
+    EXPECT_EQ(out.text, c.shown) << ::testing::PrintToString(c.field);
+  }
+}
+
+// Keeps the buffer the console reads into, to see what stays in it.
+class WatchedBuffer : public InputSource {
+ public:
+  WatchedBuffer(std::string data, size_t chunk) : in_(std::move(data), chunk) {}
+  long read(char* buffer, size_t size) override {
+    this->buffer = buffer;
+    this->size = size;
+    return in_.read(buffer, size);
+  }
+  const char* buffer = nullptr;
+  size_t size = 0;
+
+ private:
+  StringInput in_;
+};
+
+TEST(ConsoleInput, SecretBytesAreWipedFromTheInputBuffer) {
+  // In one block, and cut over many reads; what comes after the secret stays.
+  struct Case {
+    size_t chunk;
+    std::string lastRead;  // the buffer's start once the secret is taken
+  };
+  const Case cases[] = {{1 << 16, "\n" + std::string(9, '\0') + "\nafter\n"}, {5, "\nafte"}};
+  for (const Case& c : cases) {
+    WatchedBuffer in("\nhunter2 x\nafter\n", c.chunk);
+    StringOutput out;
+    NoTerminal terminal;
+    Console console(in, out, terminal);
+    console.lineDiscard();
+    EXPECT_EQ(console.readSecretLine().text, "hunter2 x");
+    ASSERT_NE(in.buffer, nullptr);
+    EXPECT_EQ(std::string(in.buffer, c.lastRead.size()), c.lastRead) << "chunk " << c.chunk;
+    EXPECT_EQ(std::count(in.buffer + c.lastRead.size(), in.buffer + in.size, '\0'),
+              static_cast<long>(in.size - c.lastRead.size()))
+        << "chunk " << c.chunk;
+    console.lineDiscard();
+    EXPECT_EQ(console.readLine().text, "after");
+  }
 }
 
 }  // namespace

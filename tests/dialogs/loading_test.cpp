@@ -111,13 +111,37 @@ TEST(Loading, AFileThatCannotBeReadIsAskedAgain) {
   }
 }
 
-std::string recordLines(std::string_view bytes) {
+// A text field as the screen shows it, worked out byte by byte: printable
+// ASCII and whole GBK characters stay, every other byte is "?".
+std::string shownField(std::string_view text) {
+  std::string shown;
+  for (size_t i = 0; i < text.size(); ++i) {
+    auto c = static_cast<unsigned char>(text[i]);
+    auto next = static_cast<unsigned char>(i + 1 < text.size() ? text[i + 1] : 0);
+    if (c >= 0x81 && c <= 0xFE && next >= 0x40 && next <= 0xFE && next != 0x7F) {
+      shown.append(text.substr(i++, 2));
+    } else {
+      shown.push_back(c >= 0x20 && c < 0x7F ? static_cast<char>(c) : '?');
+    }
+  }
+  return shown;
+}
+
+// The record lines of a data file as the text export writes them, or as the
+// screen shows them.
+std::string recordLines(std::string_view bytes, bool onScreen = false) {
   std::string lines;
   for (size_t at = 0; at + kRecordSize <= bytes.size(); at += kRecordSize) {
-    char text[kRecordLineMax];
-    lines.append(text,
-                 formatRecordLine(
-                     decodeData(reinterpret_cast<const unsigned char*>(bytes.data() + at)), text));
+    Data d = decodeData(reinterpret_cast<const unsigned char*>(bytes.data() + at));
+    if (onScreen) {
+      lines += std::to_string(d.iSerial) + "\t" + shownField(fieldText(d.sStuNum)) + "\t" +
+               shownField(fieldText(d.sStuName)) + "\t" +
+               std::string(d.bGender ? kMaleLabel : kFemaleLabel) + std::to_string(d.siCScore) +
+               "\n";
+    } else {
+      char text[kRecordLineMax];
+      lines.append(text, formatRecordLine(d, text));
+    }
   }
   return lines;
 }
@@ -146,19 +170,21 @@ TEST(Loading, AnyBytesLoadAsTheirRecordsAndExportBack) {
   for (const std::string& bytes : files) {
     writeFile(dir.file("f.dat"), bytes);
     std::string lines = recordLines(bytes);
+    std::string shown = recordLines(bytes, true);
     int total = static_cast<int>(bytes.size() / kRecordSize);
     for (Structure structure : kBothStructures) {
       Session s = runSession(answerFor(structure) + "\n" + dir.file("f.dat") + "\npw\npw\n1\n4\n" +
                              dir.file("out") + "\n5\n4\n");
       EXPECT_EQ(s.status, 0);
-      EXPECT_EQ(s.out, bannerText() + chosenText(structure) + loadedText(lines, total) +
+      EXPECT_EQ(s.out, bannerText() + chosenText(structure) + loadedText(shown, total) +
                            mainMenuText() + studentListText() +
                            "Please input the name of the file:\nComplete!\n" + studentListText() +
                            mainMenuText())
           << bytes.size() << " bytes, " << name(structure);
     }
-    // The text export holds the record lines; the data file export every
-    // whole record, byte for byte.
+    // The screen shows no control byte, but the text export holds the record
+    // lines as they are; the data file export every whole record, byte for
+    // byte.
     EXPECT_EQ(readFile(dir.file("out.txt")), textFile(lines));
     EXPECT_EQ(readFile(dir.file("out")), bytes.substr(0, kRecordSize * static_cast<size_t>(total)));
   }

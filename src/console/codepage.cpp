@@ -1,0 +1,100 @@
+// The GBK output layer's table and buffering, the same on every system; the
+// system converts each character once (codepage_posix.cpp,
+// codepage_windows.cpp).
+#include "console/codepage.h"
+
+#include <cstring>
+
+namespace mis {
+
+namespace {
+
+bool isLead(unsigned char c) { return c >= 0x81 && c <= 0xFE; }
+
+// How many bytes at `p` a GBK reader takes as one character: a lead byte and
+// a trail byte, or a single byte.
+size_t gbkCharLength(const char* p, size_t size) {
+  if (size < 2 || !isLead(static_cast<unsigned char>(p[0]))) return 1;
+  auto trail = static_cast<unsigned char>(p[1]);
+  return trail >= 0x40 && trail <= 0xFE && trail != 0x7F ? 2 : 1;
+}
+
+// Eight bytes at a time while none of them is above ASCII.
+constexpr uint64_t kHighBits = 0x8080808080808080;
+
+}  // namespace
+
+GbkOutput::~GbkOutput() {
+  if (carry_) out_.write("?");
+}
+
+const char* GbkOutput::convert(const char* p, const char* end, char*& out, bool last) {
+  while (p < end) {
+    // ASCII is the same in the terminal's set: copied in runs.
+    uint64_t word;
+    while (end - p >= 8 && (std::memcpy(&word, p, 8), (word & kHighBits) == 0)) {
+      std::memcpy(out, p, 8);
+      p += 8;
+      out += 8;
+    }
+    while (p < end && static_cast<unsigned char>(*p) < 0x80) *out++ = *p++;
+    if (p == end) break;
+    if (p + 1 == end && !last && isLead(static_cast<unsigned char>(*p))) break;
+    size_t length = gbkCharLength(p, static_cast<size_t>(end - p));
+    const Shown& s = shown(p, length);
+    std::memcpy(out, s.bytes, sizeof s.bytes);
+    out += s.size;
+    p += length;
+  }
+  return p;
+}
+
+void GbkOutput::write(std::string_view bytes) {
+  const char* p = bytes.data();
+  const char* end = p + bytes.size();
+  if (carry_ && p < end) {
+    char pair[2] = {*carry_, *p};
+    size_t length = gbkCharLength(pair, 2);
+    const Shown& s = shown(pair, length);
+    append(s.bytes, s.size);
+    p += length - 1;
+    carry_.reset();
+  }
+  while (p < end) {
+    size_t room = (buffer_.size() - kSlack - used_) / kGrowth;
+    if (room < 2) {
+      emit();
+      continue;
+    }
+    const char* stop = p + std::min(room, static_cast<size_t>(end - p));
+    char* out = buffer_.data() + used_;
+    const char* next = convert(p, stop, out, false);
+    used_ = static_cast<size_t>(out - buffer_.data());
+    if (next == p) break;  // only a lead byte is left
+    p = next;
+  }
+  if (p < end) carry_ = *p;  // its trail byte comes with the next buffer
+  emit();
+}
+
+void GbkOutput::learn(const char* gbk, size_t length, Shown& s) {
+  if (!systemConversion(gbk, length, s) || s.size == 0 || s.size > kGrowth * length) {
+    // Not GBK, or not in the terminal's set: one "?" per byte of it.
+    std::memset(s.bytes, '?', length);
+    s.size = static_cast<uint8_t>(length);
+  }
+}
+
+void GbkOutput::append(const char* bytes, size_t size) {
+  if (size > buffer_.size() - kSlack - used_) emit();
+  std::memcpy(buffer_.data() + used_, bytes, size);
+  used_ += size;
+}
+
+void GbkOutput::emit() {
+  if (used_ == 0) return;
+  out_.write(std::string_view(buffer_.data(), used_));
+  used_ = 0;
+}
+
+}  // namespace mis

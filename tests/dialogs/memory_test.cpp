@@ -1,0 +1,214 @@
+// Memory that runs out: an answer too long to hold is one wrong answer, and a
+// start without memory says so in one line. The limit is an address-space
+// limit (RLIMIT_AS), set in a child process; the sanitizers' own mappings do
+// not live under one, so their build skips these tests.
+#include <gtest/gtest.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstring>
+#include <fstream>
+
+#include "dialogs/program.h"
+#include "support/fixture.h"
+#include "support/process.h"
+
+#if defined(__SANITIZE_ADDRESS__)
+#define MIS_SANITIZED 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define MIS_SANITIZED 1
+#endif
+#endif
+
+namespace mis::test {
+namespace {
+
+using datagen::record;
+
+// `before`, then an answer of `length` bytes of 'x', then `after`; made as
+// it is read, so that nothing holds the answer but the program.
+class LongAnswer : public InputSource {
+ public:
+  LongAnswer(std::string before, size_t length, std::string after)
+      : before_(std::move(before)), length_(length), after_(std::move(after)) {}
+  long read(char* buffer, size_t size) override {
+    size_t n = 0;
+    while (n < size) {
+      if (pos_ < before_.size()) {
+        size_t k = std::min(size - n, before_.size() - pos_);
+        std::memcpy(buffer + n, before_.data() + pos_, k);
+        n += k, pos_ += k;
+      } else if (pos_ < before_.size() + length_) {
+        size_t k = std::min(size - n, before_.size() + length_ - pos_);
+        std::memset(buffer + n, 'x', k);
+        n += k, pos_ += k;
+      } else {
+        size_t at = pos_ - before_.size() - length_;
+        size_t k = std::min(size - n, after_.size() - at);
+        if (k == 0) break;
+        std::memcpy(buffer + n, after_.data() + at, k);
+        n += k, pos_ += k;
+      }
+    }
+    return static_cast<long>(n);
+  }
+
+ private:
+  std::string before_;
+  size_t length_;
+  std::string after_;
+  size_t pos_ = 0;
+};
+
+size_t addressSpaceNow() {
+  std::ifstream status("/proc/self/status");
+  std::string line;
+  while (std::getline(status, line)) {
+    if (line.rfind("VmSize:", 0) == 0) return std::stoul(line.substr(7)) * 1024;
+  }
+  return 0;
+}
+
+// A whole session on `in`, run in a child process whose address space may
+// grow by only `room` bytes.
+Session sessionWithLittleMemory(InputSource& in, size_t room) {
+  int pipeFds[2];
+  if (pipe(pipeFds) != 0) return {};
+  pid_t pid = fork();
+  if (pid == 0) {
+    close(pipeFds[0]);
+    rlimit limit;
+    getrlimit(RLIMIT_AS, &limit);
+    limit.rlim_cur = addressSpaceNow() + room;
+    if (setrlimit(RLIMIT_AS, &limit) != 0) _exit(100);
+    StringOutput out;
+    NoTerminal terminal;
+    int status = runProgram({in, out, terminal, heapNodeAllocator(), systemFileSystem()});
+    for (std::string_view rest = out.text; !rest.empty();) {
+      ssize_t n = write(pipeFds[1], rest.data(), rest.size());
+      if (n <= 0) _exit(101);
+      rest.remove_prefix(static_cast<size_t>(n));
+    }
+    _exit(status);
+  }
+  close(pipeFds[1]);
+  Session s;
+  char buffer[4096];
+  for (ssize_t n; (n = read(pipeFds[0], buffer, sizeof buffer)) > 0;) {
+    s.out.append(buffer, static_cast<size_t>(n));
+  }
+  close(pipeFds[0]);
+  int status = 0;
+  waitpid(pid, &status, 0);
+  s.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  return s;
+}
+
+TEST(Memory, AnAnswerTooLongToHoldIsAWrongAnswer) {
+#ifdef MIS_SANITIZED
+  GTEST_SKIP() << "no address-space limit under the sanitizers";
+#endif
+  TempDir dir;
+  datagen::writeDataFile(dir.file("one.dat"), {record(1, "S1", "Li", true, 87)});
+  const std::string load = "1\n" + dir.file("one.dat") + "\npw\npw\n";
+  const std::string loaded =
+      bannerText() + kChoseSequential + loadedText(line(1, "S1", "Li", true, 87), 1);
+  const std::string noSpace = "\aERR: Not enough space\n";
+  const std::string askWord = "Please input the student number or student name\n";
+  struct Case {
+    const char* question;
+    std::string before;  // typed before the long answer
+    std::string after;
+    std::string expected;
+  };
+  const Case cases[] = {
+      {"data file name", "1\n", "\n" + dir.file("one.dat") + "\npw\npw\n4\n",
+       bannerText() + kChoseSequential + kAskFile + noSpace +
+           loadedText(line(1, "S1", "Li", true, 87), 1) + mainMenuText()},
+      // Both entries are asked for again.
+      {"new password", "1\n" + dir.file("one.dat") + "\n", "\npw\npw\n4\n",
+       bannerText() + kChoseSequential + kAskFile + line(1, "S1", "Li", true, 87) +
+           "\nReading complete!\nTotal: 1\n"
+           "Now please enter the new password, finishing with \"enter\"\n" +
+           noSpace + kSetPassword + kInitialized + mainMenuText()},
+      {"confirmation", "1\n" + dir.file("one.dat") + "\npw\n", "\npw\npw\n4\n",
+       bannerText() + kChoseSequential + kAskFile + line(1, "S1", "Li", true, 87) +
+           "\nReading complete!\nTotal: 1\n" + kSetPassword + noSpace + kSetPassword +
+           kInitialized + mainMenuText()},
+      // The check fails: back to the main menu.
+      {"password check", load + "2\n", "\n4\n",
+       loaded + mainMenuText() + kAskPassword + noSpace + mainMenuText()},
+      {"search word", load + "1\n1\n", "\nLi\n5\n4\n",
+       loaded + mainMenuText() + studentListText() + askWord + noSpace + askWord +
+           line(1, "S1", "Li", true, 87) + studentListText() + mainMenuText()},
+      {"student number", load + "2\npw\n1\n1\n", " more\nS2 Bo\n1\n70\n4\n4\n",
+       loaded + mainMenuText() + kAskPassword + managerListText() +
+           "Where do you want to insert? (0 means before the first data, etc.)\nNumber:\n" +
+           noSpace +
+           "Number:\nName:\nGender (1 for male, 0 for female):\nScore:\nInput complete!\n" +
+           managerListText() + mainMenuText()},
+      // No file is written: back to the Student List.
+      {"export file name", load + "1\n4\n", "\n5\n4\n",
+       loaded + mainMenuText() + studentListText() + "Please input the name of the file:\n" +
+           noSpace + studentListText() + mainMenuText()},
+  };
+  for (const Case& c : cases) {
+    // 64 MB typed, 16 MB to hold it in.
+    LongAnswer in(c.before, size_t{64} << 20, c.after);
+    Session s = sessionWithLittleMemory(in, size_t{16} << 20);
+    EXPECT_EQ(s.status, 0) << c.question;
+    EXPECT_EQ(s.out, c.expected) << c.question;
+  }
+}
+
+TEST(Memory, AStartWithoutMemoryEndsWithOneLine) {
+#ifdef MIS_SANITIZED
+  GTEST_SKIP() << "no address-space limit under the sanitizers";
+#endif
+  TempDir dir;
+  datagen::writeDataFile(dir.file("one.dat"), {record(1, "S1", "Li", true, 87)});
+  const std::string expected = bannerText() + kChoseSequential +
+                               loadedText(line(1, "S1", "Li", true, 87), 1) + mainMenuText();
+  // From a limit under which the program's libraries cannot even be loaded
+  // to one under which it runs; wherever memory runs out on the way, it says
+  // so and ends with status 1, never with an abort.
+  int started = 0;
+  int refused = 0;
+  for (const char* locale : {"LC_ALL=C", "LC_ALL=C.UTF-8"}) {
+    for (int kilobytes = 4000; kilobytes <= 10000; kilobytes += 200) {
+      ProcessOptions options;
+      options.cwd = dir.path();
+      options.env = {locale};
+      options.args = {"-c", "ulimit -v " + std::to_string(kilobytes) + " && exec \"$0\"",
+                      MIS_BINARY};
+      ProcessResult r = runProcess("/bin/sh", "1\none.dat\npw\npw\n4\n", options);
+      std::string where = std::string(locale) + ", " + std::to_string(kilobytes) + " KB";
+      if (r.exitCode == 127 && r.out.empty() &&
+          r.err.find("error while loading shared libraries") != std::string::npos) {
+        continue;  // the system could not start it
+      }
+      if (r.exitCode == 0) {
+        ++started;
+        bool utf8 = std::string_view(locale).ends_with("UTF-8");
+        // The one GBK character shown is the gender label 男.
+        std::string shown = expected;
+        if (utf8) shown.replace(shown.find("\xC4\xD0"), 2, "\xE7\x94\xB7");
+        EXPECT_EQ(r.out, shown) << where;
+        EXPECT_EQ(r.err, "") << where;
+        continue;
+      }
+      ++refused;
+      EXPECT_EQ(r.exitCode, 1) << where << ": " << r.err;
+      EXPECT_EQ(r.out, "") << where;
+      EXPECT_EQ(r.err, kNoMemoryToStart) << where;
+    }
+  }
+  EXPECT_GT(started, 0) << "no limit was wide enough to start";
+  EXPECT_GT(refused, 0) << "no limit was too narrow to start";
+}
+
+}  // namespace
+}  // namespace mis::test
