@@ -210,7 +210,7 @@ int importCsv(const Call& call, const CommandIo& io) {
   GbkUtf8 text;
   if (!canConvert(text, io)) return kFailed;
   std::string csv;
-  switch (readWholeFile(csvName, csv)) {
+  switch (readWholeFile(io.files, csvName, csv)) {
     case ReadResult::Read:
       break;
     case ReadResult::CannotOpen:
@@ -232,7 +232,7 @@ int importCsv(const Call& call, const CommandIo& io) {
     return kFailed;
   }
   // The class file may be the user's only copy.
-  if (!call.force && nameTaken(dataName)) {
+  if (!call.force && io.files.statName(dataName)) {
     complain(io, quoted(dataName) + " exists; use --force to replace it");
     return kFailed;
   }

@@ -5,6 +5,7 @@
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <poll.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -135,6 +136,13 @@ class PosixFileSystem : public FileSystem {
   long read(FileHandle file, unsigned char* buffer, size_t size) override {
     for (;;) {
       ssize_t n = ::read(static_cast<int>(file), buffer, size);
+      if (n < 0 && errno == EAGAIN) {
+        // Opened without blocking (so that opening a FIFO cannot hang): a
+        // pipe that has nothing yet is waited for.
+        pollfd ready{static_cast<int>(file), POLLIN, 0};
+        ::poll(&ready, 1, -1);
+        continue;
+      }
       if (n >= 0 || errno != EINTR) return static_cast<long>(n);
     }
   }

@@ -1,8 +1,9 @@
-// A file read whole (a CSV roster), and whether a name is taken before a new
-// data file is written under it.
+// A file read whole (a CSV roster) through the file system.
 #pragma once
 
 #include <string>
+
+#include "records/file_system.h"
 
 namespace mis {
 
@@ -10,9 +11,6 @@ enum class ReadResult { Read, CannotOpen, ReadFailed };
 
 // Reads everything `name` holds into `bytes`. Unlike a data file, a pipe is
 // fine here (a roster may come from another program), a folder is not.
-ReadResult readWholeFile(const std::string& name, std::string& bytes);
-
-// Whether anything (a file, a folder, a link) goes by `name`.
-bool nameTaken(const std::string& name);
+ReadResult readWholeFile(FileSystem& files, const std::string& name, std::string& bytes);
 
 }  // namespace mis

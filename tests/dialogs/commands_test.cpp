@@ -4,9 +4,14 @@
 #include "dialogs/commands.h"
 
 #include <gtest/gtest.h>
+#ifndef _WIN32
+#include <unistd.h>
+#endif
 
+#include <chrono>
 #include <cstdio>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "console/console.h"
@@ -269,6 +274,27 @@ TEST(ImportCommand, AnExistingDataFileIsReplacedOnlyWithForce) {
     EXPECT_EQ(readFile(f.file("data.dat")), datagen::encode({record(1, "S1", "Tom", true, 90)}));
   }
 }
+
+#ifndef _WIN32
+TEST(ImportCommand, ARosterFromAPipeIsWaitedFor) {
+  // A roster piped from another program: the pipe may be empty for a while
+  // before its writer speaks.
+  Fixture f({});
+  int ends[2];
+  ASSERT_EQ(pipe(ends), 0);
+  std::thread writer([&] {
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    std::string_view csv = "number,name,gender,score\nS1,Tom,M,90\n";
+    EXPECT_EQ(write(ends[1], csv.data(), csv.size()), static_cast<ssize_t>(csv.size()));
+    close(ends[1]);
+  });
+  Outcome r = run({"import", "/dev/fd/" + std::to_string(ends[0]), f.file("new.dat")});
+  writer.join();
+  close(ends[0]);
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(readFile(f.file("new.dat")), datagen::encode({record(1, "S1", "Tom", true, 90)}));
+}
+#endif
 
 TEST(ExportCommand, FieldsThatAreNoGbkAreWrittenWithQuestionMarksAndReported) {
   Fixture f({record(1, "S1", "Tom", true, 90), record(2, "\xFFS2", "A\xFF\xD5\xC5", false, 80),

@@ -36,6 +36,7 @@ struct Account {
 
 struct Launch {
   std::optional<Account> account;  // else this process's user
+  std::string program;             // else the program under test
   rlim_t fileSizeLimit = RLIM_INFINITY;
   std::string input;
   bool keepInputOpen = false;  // the program waits for more instead of ending
@@ -47,7 +48,8 @@ struct Launch {
 class Child {
  public:
   explicit Child(const Launch& launch) {
-    const std::string& program = programUnderTest().command.front();
+    const std::string& program =
+        launch.program.empty() ? programUnderTest().command.front() : launch.program;
     int in[2], out[2];
     if (pipe2(in, O_CLOEXEC) != 0 || pipe2(out, O_CLOEXEC) != 0) throw std::runtime_error("pipe");
     pid_ = fork();
@@ -176,8 +178,13 @@ TEST(ExportTargets, TheFileStaysWhatItWas) {
   for (const std::string& folder : {own, shared, sticky}) mkdir(folder.c_str(), 0755);
   chmod(shared.c_str(), 0777);
   chmod(sticky.c_str(), 01777);
+  // Another user may not reach the build's folder: they run a copy here.
+  std::string program;
   if (root) {
     ASSERT_EQ(chown(own.c_str(), user.uid, user.gid), 0);
+    program = dir.file("mis");
+    writeFile(program, readFile(programUnderTest().command.front()));
+    ASSERT_EQ(chmod(program.c_str(), 0755), 0);
   }
 
   auto make = [](const std::string& path, uid_t uid, gid_t gid, mode_t mode) {
@@ -272,7 +279,10 @@ TEST(ExportTargets, TheFileStaysWhatItWas) {
     std::vector<std::string> namesBefore = namesIn(folder);
 
     Launch launch;
-    if (!c.asRoot && root) launch.account = user;
+    if (!c.asRoot && root) {
+      launch.account = user;
+      launch.program = program;
+    }
     launch.input = exportSession(dir.file("data.dat"), c.target);
     launch.seconds = 20;
     ProcessResult r = Child(launch).wait();
