@@ -101,7 +101,7 @@ class GbkOutput : public OutputSink {
  private:
   using Shown = ShownCharacter;
   static size_t code(const char* gbk, size_t length) {
-    auto first = static_cast<unsigned char>(gbk[0]);
+    size_t first = static_cast<unsigned char>(gbk[0]);
     return length == 1 ? first : first << 8 | static_cast<unsigned char>(gbk[1]);
   }
   const Shown& shown(const char* gbk, size_t length) {
