@@ -92,12 +92,6 @@ void Console::printNumber(long long value) {
   if (used_ >= kOutputBlock) flush();
 }
 
-void Console::printField(const char* field, size_t width) {
-  ScreenLine line = startLine(width);
-  line.field(field, width);
-  endLine(line);
-}
-
 void Console::endLine(const ScreenLine& line) {
   used_ = static_cast<size_t>(line.end_ - output_.data());
   if (used_ >= kOutputBlock) flush();

@@ -98,8 +98,6 @@ class Console {
   void print(std::string_view text);
   void printLine(std::string_view text);
   void printNumber(long long value);
-  // Record text on the screen (see ScreenLine::field).
-  void printField(const char* field, size_t width);
   // Room for a line of at most `size` bytes (a few kilobytes at most) before
   // any conversion.
   ScreenLine startLine(size_t size) { return ScreenLine(room(size), gbk_, shown_); }

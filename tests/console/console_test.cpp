@@ -282,7 +282,9 @@ TEST(ConsoleOutput, FieldsShowAsScreenText) {
     NoTerminal terminal;
     {
       Console console(in, out, terminal);
-      console.printField(c.field.data(), c.width);
+      ScreenLine line = console.startLine(c.width);
+      line.field(c.field.data(), c.width);
+      console.endLine(line);
     }
     EXPECT_EQ(out.text, c.shown) << ::testing::PrintToString(c.field);
   }
