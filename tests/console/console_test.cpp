@@ -112,30 +112,6 @@ TEST(ConsoleInput, DiscardKeepsNothingOfALongLine) {
   EXPECT_EQ(drive(input, "DN"), (std::vector<std::string>{"d", "7"}));
 }
 
-// A line of `length` bytes of 'x' between `before` and `after`, made as it
-// is read, so that the test itself holds none of it.
-class EndlessLine : public InputSource {
- public:
-  EndlessLine(std::string before, size_t length, std::string after)
-      : before_(std::move(before)), length_(length), after_(std::move(after)) {}
-  long read(char* buffer, size_t size) override {
-    size_t total = before_.size() + length_ + after_.size();
-    size_t n = std::min(size, total - pos_);
-    for (size_t i = 0; i < n; ++i, ++pos_) {
-      buffer[i] = pos_ < before_.size()             ? before_[pos_]
-                  : pos_ < before_.size() + length_ ? 'x'
-                                                    : after_[pos_ - before_.size() - length_];
-    }
-    return static_cast<long>(n);
-  }
-
- private:
-  std::string before_;
-  size_t length_;
-  std::string after_;
-  size_t pos_ = 0;
-};
-
 // A field of /proc/self/status in kilobytes ("VmRSS", "VmHWM"), -1 if absent.
 long statusKilobytes(const std::string& field) {
   std::ifstream status("/proc/self/status");
@@ -160,7 +136,7 @@ TEST(ConsoleInput, LongLinesAreDroppedWithoutBeingKept) {
     long before = statusKilobytes("VmRSS");
     ASSERT_GT(before, 0);
     const size_t length = size_t{64} << 20;
-    EndlessLine in(op == 'D' ? "" : "\n", length, "\n7\n");
+    LongLineInput in(op == 'D' ? "" : "\n", length, "\n7\n");
     StringOutput out;
     NoTerminal terminal;
     Console console(in, out, terminal);

@@ -28,41 +28,6 @@ namespace {
 
 using datagen::record;
 
-// `before`, then an answer of `length` bytes of 'x', then `after`; made as
-// it is read, so that nothing holds the answer but the program.
-class LongAnswer : public InputSource {
- public:
-  LongAnswer(std::string before, size_t length, std::string after)
-      : before_(std::move(before)), length_(length), after_(std::move(after)) {}
-  long read(char* buffer, size_t size) override {
-    size_t n = 0;
-    while (n < size) {
-      if (pos_ < before_.size()) {
-        size_t k = std::min(size - n, before_.size() - pos_);
-        std::memcpy(buffer + n, before_.data() + pos_, k);
-        n += k, pos_ += k;
-      } else if (pos_ < before_.size() + length_) {
-        size_t k = std::min(size - n, before_.size() + length_ - pos_);
-        std::memset(buffer + n, 'x', k);
-        n += k, pos_ += k;
-      } else {
-        size_t at = pos_ - before_.size() - length_;
-        size_t k = std::min(size - n, after_.size() - at);
-        if (k == 0) break;
-        std::memcpy(buffer + n, after_.data() + at, k);
-        n += k, pos_ += k;
-      }
-    }
-    return static_cast<long>(n);
-  }
-
- private:
-  std::string before_;
-  size_t length_;
-  std::string after_;
-  size_t pos_ = 0;
-};
-
 size_t addressSpaceNow() {
   std::ifstream status("/proc/self/status");
   std::string line;
@@ -157,7 +122,7 @@ TEST(Memory, AnAnswerTooLongToHoldIsAWrongAnswer) {
   };
   for (const Case& c : cases) {
     // 64 MB typed, 16 MB to hold it in.
-    LongAnswer in(c.before, size_t{64} << 20, c.after);
+    LongLineInput in(c.before, size_t{64} << 20, c.after);
     Session s = sessionWithLittleMemory(in, size_t{16} << 20);
     EXPECT_EQ(s.status, 0) << c.question;
     EXPECT_EQ(s.out, c.expected) << c.question;

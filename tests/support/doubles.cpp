@@ -13,6 +13,28 @@ long StringInput::read(char* buffer, size_t size) {
   return static_cast<long>(n);
 }
 
+long LongLineInput::read(char* buffer, size_t size) {
+  size_t n = 0;
+  while (n < size) {
+    if (pos_ < before_.size()) {
+      size_t k = std::min(size - n, before_.size() - pos_);
+      std::memcpy(buffer + n, before_.data() + pos_, k);
+      n += k, pos_ += k;
+    } else if (pos_ < before_.size() + length_) {
+      size_t k = std::min(size - n, before_.size() + length_ - pos_);
+      std::memset(buffer + n, 'x', k);
+      n += k, pos_ += k;
+    } else {
+      size_t at = pos_ - before_.size() - length_;
+      size_t k = std::min(size - n, after_.size() - at);
+      if (k == 0) break;
+      std::memcpy(buffer + n, after_.data() + at, k);
+      n += k, pos_ += k;
+    }
+  }
+  return static_cast<long>(n);
+}
+
 bool NoTerminal::waitKey(const std::function<void()>& ready) {
   ready();
   ++pauses;

@@ -31,6 +31,21 @@ class StringInput : public InputSource {
   size_t pos_ = 0;
 };
 
+// `before`, then a line of `length` bytes of 'x', then `after`; made as it
+// is read, so that nothing holds the long line but the program.
+class LongLineInput : public InputSource {
+ public:
+  LongLineInput(std::string before, size_t length, std::string after)
+      : before_(std::move(before)), length_(length), after_(std::move(after)) {}
+  long read(char* buffer, size_t size) override;
+
+ private:
+  std::string before_;
+  size_t length_;
+  std::string after_;
+  size_t pos_ = 0;
+};
+
 class StringOutput : public OutputSink {
  public:
   void write(std::string_view bytes) override { text.append(bytes); }
