@@ -65,16 +65,6 @@ TEST(Exports, CannotCreateInAMissingFolder) {
   }
 }
 
-// The folder holds exactly these names (no temporary file left behind).
-std::vector<std::string> names(const std::string& folder) {
-  std::vector<std::string> found;
-  for (const auto& entry : std::filesystem::directory_iterator(folder)) {
-    found.push_back(entry.path().filename().string());
-  }
-  std::sort(found.begin(), found.end());
-  return found;
-}
-
 TEST(Exports, WriteErrorOnAFullDevice) {
   // A private /dev/full (character device 1, 7): every write fails with
   // ENOSPC. Written directly, as any name that is not a regular file.
@@ -94,7 +84,7 @@ TEST(Exports, WriteErrorOnAFullDevice) {
                          listing(records) + studentListText() + mainMenuText())
         << name(st);
   }
-  EXPECT_EQ(names(f.path()), (std::vector<std::string>{"data.dat", "full", "full.txt"}));
+  EXPECT_EQ(namesIn(f.path()), (std::vector<std::string>{"data.dat", "full", "full.txt"}));
 }
 
 TEST(Exports, AFolderCannotBeAnExport) {
@@ -151,7 +141,7 @@ TEST(Exports, MemoryRunningOutIsReportedAndTheDialogGoesOn) {
                          studentListText() + mainMenuText())
         << name(st);
     EXPECT_EQ(readFile(f.file(target)), "EARLIER") << name(st);
-    EXPECT_EQ(names(f.path()), (std::vector<std::string>{"data.dat", target})) << name(st);
+    EXPECT_EQ(namesIn(f.path()), (std::vector<std::string>{"data.dat", target})) << name(st);
     std::filesystem::remove(f.file(target));
   }
 }

@@ -18,15 +18,6 @@ using datagen::record;
 
 const std::string kExported = "Please input the name of the file:\nComplete!\n";
 
-std::vector<std::string> filesIn(const std::string& folder) {
-  std::vector<std::string> names;
-  for (const auto& entry : std::filesystem::directory_iterator(folder)) {
-    names.push_back(entry.path().filename().string());
-  }
-  std::sort(names.begin(), names.end());
-  return names;
-}
-
 TEST(WindowsExports, TextInCrLfDataInBinaryEarlierFilesReplaced) {
   // Serial 10 is a line feed byte in the data file.
   const std::vector<Data> records = {record(1, "S001", "\xD5\xC5\xCE\xB0", true, 92),
@@ -41,7 +32,7 @@ TEST(WindowsExports, TextInCrLfDataInBinaryEarlierFilesReplaced) {
   EXPECT_EQ(readFile(f.file("report.txt")), withCrLf(line(1, "S001", "\xD5\xC5\xCE\xB0", true, 92) +
                                                      line(10, "S010", "Li", false, 0)));
   EXPECT_EQ(readFile(f.file("copy.dat")), datagen::encode(records));
-  EXPECT_EQ(filesIn(f.path()), (std::vector<std::string>{"copy.dat", "data.dat", "report.txt"}));
+  EXPECT_EQ(namesIn(f.path()), (std::vector<std::string>{"copy.dat", "data.dat", "report.txt"}));
 }
 
 TEST(WindowsExports, NoFileOverAReadOnlyFileOrAFolder) {
@@ -56,7 +47,7 @@ TEST(WindowsExports, NoFileOverAReadOnlyFileOrAFolder) {
         << name;
   }
   EXPECT_EQ(readFile(f.file("locked.txt")), "KEEP");
-  EXPECT_EQ(filesIn(f.path()), (std::vector<std::string>{"data.dat", "folder.txt", "locked.txt"}));
+  EXPECT_EQ(namesIn(f.path()), (std::vector<std::string>{"data.dat", "folder.txt", "locked.txt"}));
   SetFileAttributesA(f.file("locked.txt").c_str(), FILE_ATTRIBUTE_NORMAL);
 }
 
@@ -89,7 +80,7 @@ TEST(WindowsExports, AFileInUseIsRefusedALinkedOneWrittenInPlace) {
   EXPECT_EQ(f.run(Structure::Linked, "1\n4\n" + f.file("hidden.dat") + "\n5\n4\n").out, done);
   EXPECT_EQ(readFile(f.file("hidden.dat")), datagen::encode(records));
   EXPECT_TRUE(GetFileAttributesA(f.file("hidden.dat").c_str()) & FILE_ATTRIBUTE_HIDDEN);
-  EXPECT_EQ(filesIn(f.path()), (std::vector<std::string>{"busy.dat", "data.dat", "first.dat",
+  EXPECT_EQ(namesIn(f.path()), (std::vector<std::string>{"busy.dat", "data.dat", "first.dat",
                                                          "hidden.dat", "second.dat"}));
 }
 

@@ -143,15 +143,6 @@ const std::string kComplete = "Complete!";
 const std::string kCannotCreate = "\aERR: Fail to create the file.";
 const std::string kCannotWrite = "\aERR: Fail to write the file.";
 
-std::vector<std::string> namesIn(const std::string& folder) {
-  std::vector<std::string> found;
-  for (const auto& entry : std::filesystem::directory_iterator(folder)) {
-    found.push_back(entry.path().filename().string());
-  }
-  std::sort(found.begin(), found.end());
-  return found;
-}
-
 bool protectedSymlinks() {
   std::ifstream setting("/proc/sys/fs/protected_symlinks");
   int value = 0;

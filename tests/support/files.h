@@ -3,6 +3,7 @@
 
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace mis::test {
 
@@ -35,5 +36,7 @@ inline std::string textFile(std::string_view text) {
 #endif
 }
 void writeFile(const std::string& path, std::string_view bytes);
+// The names in `folder`, sorted (to see that no temporary file stays).
+std::vector<std::string> namesIn(const std::string& folder);
 
 }  // namespace mis::test
