@@ -17,15 +17,18 @@ unsigned fileNameCodePage() {
                                                                  : CP_ACP;
 }
 
-std::optional<std::wstring> typedFileName(const std::string& name) {
-  if (name.empty()) return std::wstring();
-  UINT codePage = fileNameCodePage();
-  int size = static_cast<int>(name.size());
-  int n = MultiByteToWideChar(codePage, MB_ERR_INVALID_CHARS, name.data(), size, nullptr, 0);
+std::optional<std::wstring> wideText(unsigned codePage, std::string_view bytes) {
+  if (bytes.empty()) return std::wstring();
+  int size = static_cast<int>(bytes.size());
+  int n = MultiByteToWideChar(codePage, MB_ERR_INVALID_CHARS, bytes.data(), size, nullptr, 0);
   if (n <= 0) return std::nullopt;
   std::wstring wide(static_cast<size_t>(n), L'\0');
-  MultiByteToWideChar(codePage, MB_ERR_INVALID_CHARS, name.data(), size, wide.data(), n);
+  MultiByteToWideChar(codePage, MB_ERR_INVALID_CHARS, bytes.data(), size, wide.data(), n);
   return wide;
+}
+
+std::optional<std::wstring> typedFileName(const std::string& name) {
+  return wideText(fileNameCodePage(), name);
 }
 
 }  // namespace mis

@@ -3,23 +3,13 @@
 
 #include <windows.h>
 
+#include "records/file_name_windows.h"
+
 namespace mis {
 
 namespace {
 
 constexpr UINT kGbk = 936;
-
-// `bytes` of code page `cp` as UTF-16; nullopt for bytes that are no text
-// there.
-std::optional<std::wstring> toWide(UINT cp, std::string_view bytes) {
-  if (bytes.empty()) return std::wstring();
-  int size = static_cast<int>(bytes.size());
-  int n = MultiByteToWideChar(cp, MB_ERR_INVALID_CHARS, bytes.data(), size, nullptr, 0);
-  if (n <= 0) return std::nullopt;
-  std::wstring wide(static_cast<size_t>(n), L'\0');
-  MultiByteToWideChar(cp, MB_ERR_INVALID_CHARS, bytes.data(), size, wide.data(), n);
-  return wide;
-}
 
 // UTF-16 as code page `cp`; nullopt for a character the code page lacks
 // (asked only of GBK: UTF-8 holds every one and refuses the question).
@@ -47,13 +37,13 @@ GbkUtf8::~GbkUtf8() = default;
 bool GbkUtf8::ok() const { return IsValidCodePage(kGbk) != 0; }
 
 std::optional<std::string> GbkUtf8::convertToUtf8(std::string_view gbk) const {
-  std::optional<std::wstring> wide = toWide(kGbk, gbk);
+  std::optional<std::wstring> wide = wideText(kGbk, gbk);
   if (!wide) return std::nullopt;
   return fromWide(CP_UTF8, *wide);
 }
 
 std::optional<std::string> GbkUtf8::toGbk(std::string_view utf8) const {
-  std::optional<std::wstring> wide = toWide(CP_UTF8, utf8);
+  std::optional<std::wstring> wide = wideText(CP_UTF8, utf8);
   if (!wide) return std::nullopt;
   return fromWide(kGbk, *wide);
 }
