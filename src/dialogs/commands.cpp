@@ -78,10 +78,8 @@ bool forEachRecord(const std::string& name, const CommandIo& io,
     complain(io, "cannot open " + quoted(name));
     return false;
   }
-  Data record;
-  DataFileReader::Status status;
-  while ((status = file.next(record)) == DataFileReader::Status::Record) each(record);
-  if (status == DataFileReader::Status::Error) {
+  while (const Data* record = file.next()) each(*record);
+  if (file.failed()) {
     complain(io, "cannot read " + quoted(name));
     return false;
   }

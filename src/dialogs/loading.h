@@ -42,11 +42,9 @@ std::optional<int64_t> loadRecords(Console& console, FileSystem& files, S& store
       continue;
     }
     store.expect(file.records());
-    Data record;
-    DataFileReader::Status status;
     count = 0;
-    while ((status = file.next(record)) == DataFileReader::Status::Record) {
-      Slot placed = store.place(record);
+    while (const Data* record = file.next()) {
+      Slot placed = store.place(*record);
       if (!placed) {
         // Reading stops at the first record the store cannot take.
         console.errorLine(placed.error == StoreError::Full
@@ -54,10 +52,12 @@ std::optional<int64_t> loadRecords(Console& console, FileSystem& files, S& store
                               : kNotEnoughSpace);
         break;
       }
-      printRecordLine(console, *placed.record);
+      // Listed from the reader's copy, in the cache, rather than read back
+      // from the store straight after it was written there.
+      printRecordLine(console, *record);
       ++count;
     }
-    if (status == DataFileReader::Status::Error) {
+    if (file.failed()) {
       // A file that cannot be read is one that cannot be opened; nothing read
       // from it stays.
       store.abandonLoading();

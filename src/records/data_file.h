@@ -1,8 +1,10 @@
 // Reading a data file, record by record, in large blocks.
 #pragma once
 
+#include <bit>
 #include <cstdint>
 #include <memory>
+#include <new>
 #include <string>
 
 #include "records/file_system.h"
@@ -12,8 +14,6 @@ namespace mis {
 
 class DataFileReader {
  public:
-  enum class Status { Record, End, Error };
-
   explicit DataFileReader(FileSystem& files) : files_(files) {}
   ~DataFileReader();
   DataFileReader(const DataFileReader&) = delete;
@@ -23,13 +23,26 @@ class DataFileReader {
   // a device, a pipe) cannot serve as a data file: a device could feed
   // records without end and a pipe could block the dialog forever.
   bool open(const std::string& name);
-  // The next whole record; a trailing piece shorter than a record is End.
-  Status next(Data& record) {
-    if (end_ - pos_ < kRecordSize && !refill()) return failed_ ? Status::Error : Status::End;
-    decodeData(buffer_.get() + pos_, record);
+  // The next whole record, valid until the next call; null at the end (a
+  // trailing piece shorter than a record is the end) or when the file cannot
+  // be read (failed()). On a little-endian machine the record is where it
+  // lies in the block that was read, with no copy: a loading then copies it
+  // once, into the store, and lists it from here, where it is in the cache.
+  const Data* next() {
+    if (end_ - pos_ < kRecordSize && !refill()) return nullptr;
+    const unsigned char* bytes = buffer_.get() + pos_;
     pos_ += kRecordSize;
-    return Status::Record;
+    if constexpr (std::endian::native == std::endian::little) {
+      // The block's records start at multiples of 28 bytes from its start,
+      // which suits a record's alignment.
+      static_assert(kRecordSize % alignof(Data) == 0);
+      return std::launder(reinterpret_cast<const Data*>(bytes));
+    } else {
+      decodeData(bytes, decoded_);
+      return &decoded_;
+    }
   }
+  bool failed() const { return failed_; }
   void close();
   // The whole records the file held when it was opened.
   int64_t records() const { return records_; }
@@ -47,6 +60,7 @@ class DataFileReader {
   size_t end_ = 0;
   bool failed_ = false;
   bool atEnd_ = false;
+  Data decoded_{};  // the record, where the block's bytes are not one
 };
 
 }  // namespace mis
