@@ -14,9 +14,8 @@ namespace mis {
 namespace {
 
 constexpr size_t kInputBlock = 1 << 16;
-// Output leaves in blocks of this size; a text is written into the buffer in
-// pieces of at most kPiece bytes, and a screen line is shorter than that.
-constexpr size_t kOutputBlock = 1 << 16;
+// A text is written into the output buffer in pieces of at most kPiece
+// bytes, and a screen line is shorter than that.
 constexpr size_t kPiece = 1 << 12;
 
 // The white space scanf skips in the C locale.
@@ -89,11 +88,6 @@ void Console::printLine(std::string_view text) {
 void Console::printNumber(long long value) {
   char* out = room(20);
   used_ = static_cast<size_t>(std::to_chars(out, out + 20, value).ptr - output_.data());
-  if (used_ >= kOutputBlock) flush();
-}
-
-void Console::endLine(const ScreenLine& line) {
-  used_ = static_cast<size_t>(line.end_ - output_.data());
   if (used_ >= kOutputBlock) flush();
 }
 

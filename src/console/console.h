@@ -101,7 +101,10 @@ class Console {
   // Room for a line of at most `size` bytes (a few kilobytes at most) before
   // any conversion.
   ScreenLine startLine(size_t size) { return ScreenLine(room(size), gbk_, shown_); }
-  void endLine(const ScreenLine& line);
+  void endLine(const ScreenLine& line) {
+    used_ = static_cast<size_t>(line.end_ - output_.data());
+    if (used_ >= kOutputBlock) flush();
+  }
   // `message` is the whole line, "\aERR: " included.
   void errorLine(std::string_view message) { printLine(message); }
   void separator();
@@ -125,6 +128,9 @@ class Console {
   void setTextCodec(const TextCodec* codec) { codec_ = codec; }
 
  private:
+  // Output leaves in blocks of this size.
+  static constexpr size_t kOutputBlock = 1 << 16;
+
   int peek();
   int get();
   bool fill();

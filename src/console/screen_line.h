@@ -5,6 +5,7 @@
 // table of characters (codepage.h).
 #pragma once
 
+#include <algorithm>
 #include <bit>
 #include <charconv>
 #include <cstddef>
@@ -45,14 +46,51 @@ class ScreenLine {
         *out++ = *p++;
         continue;
       }
-      const ShownCharacter* s = known(p, end);
+      const ShownCharacter* s = known(shown_, p, end);
       if (s == nullptr) break;
       std::memcpy(out, s->bytes, sizeof s->bytes);
       out += s->size;
       p += 2;
     }
-    end_ = out;
-    if (p < end) convertRest(p, end);
+    end_ = p < end ? convertRest(gbk_, p, end, out) : out;
+  }
+  // A record field of 9 to 16 bytes, as field(f, N) shows it. Nearly every
+  // name and number is all printable ASCII, or all GBK characters of two high
+  // bytes, which a GBK terminal shows as they are: such a field is copied
+  // whole and the line moves past its text, with no branch on its bytes. Any
+  // other goes through the byte loop.
+  template <size_t N>
+  void field(const char (&f)[N]) {
+    static_assert(N > 8 && N <= 16);
+    if constexpr (std::endian::native != std::endian::little) {
+      field(f, N);
+    } else {
+      uint64_t head;
+      uint64_t tail;  // the last eight bytes, overlapping the head
+      std::memcpy(&head, f, 8);
+      std::memcpy(&tail, f + (N - 8), 8);
+      std::memcpy(end_, f, N);
+      uint64_t zeros = zeroBytes(head);
+      size_t length = zeros != 0 ? firstByte(zeros) : N - 8 + firstByte(zeroBytes(tail));
+      // The bytes of the text in each word.
+      uint64_t inHead = firstBytes(length);
+      uint64_t inTail = length > N - 8 ? firstBytes(length - (N - 8)) : 0;
+      Classes h = classes(head);
+      Classes t = classes(tail);
+      uint64_t notAscii = (h.unprintable & inHead) | (t.unprintable & inTail);
+      uint64_t notGbk = (h.notGbkHalf & inHead) | (t.notGbkHalf & inTail) | (length % 2);
+      // Neither when both are non-zero: one test on the smaller, so that the
+      // only branch is on the rare fields that are neither (ASCII and GBK
+      // fields mix at random in a file, and a branch on which one a field is
+      // would often be guessed wrong).
+      if (std::min(notAscii, notGbk) != 0) {
+        end_ = showField(f, N, end_, gbk_, shown_);
+      } else if (shown_ == nullptr || notAscii == 0) {
+        end_ += length;
+      } else {
+        end_ = showGbk(f, length, N);
+      }
+    }
   }
   // Record text as the screen shows it: the bytes of `field` up to its zero
   // byte (or all `width` of them), with every control byte and every byte
@@ -60,68 +98,54 @@ class ScreenLine {
   // hold bytes a terminal would take as commands (retitle, clear, answer
   // back).
   void field(const char* field, size_t width) {
-    const char* p = field;
-    const char* end = field + width;
-    char* out = end_;  // in a local, not reloaded after every byte written
-    // Eight bytes at a time, copied whole; the first that is not printable
-    // ASCII (a zero byte included) is left to the byte loop.
-    while (end - p >= 8) {
-      uint64_t word;
-      std::memcpy(&word, p, 8);
-      std::memcpy(out, &word, 8);
-      if (uint64_t odd = unprintable(word)) {
-        size_t printable = firstByte(odd);
-        p += printable;
-        out += printable;
-        break;
-      }
-      p += 8;
-      out += 8;
-    }
-    while (p < end) {
-      auto c = static_cast<unsigned char>(*p);
-      if (c >= 0x20 && c < 0x7F) {
-        *out++ = static_cast<char>(c);
-        ++p;
-      } else if (c == 0) {
-        break;
-      } else if (const ShownCharacter* s = shown_ ? known(p, end) : nullptr) {
-        std::memcpy(out, s->bytes, sizeof s->bytes);
-        out += s->size;
-        p += 2;
-      } else {
-        Step step = unusual(p, end, out);
-        p = step.p;
-        out = step.out;
-      }
-    }
-    end_ = out;
+    end_ = showField(field, width, end_, gbk_, shown_);
   }
 
  private:
   friend class Console;
   ScreenLine(char* end, GbkOutput* gbk, const ShownCharacter* shown)
       : end_(end), gbk_(gbk), shown_(shown) {}
+  // What a line calls out of line is handed the line's parts, never the line
+  // itself: the compiler then keeps a line in registers and need not reload
+  // its end after every byte written.
+
   // The GBK character at `p` as the terminal shows it, when `p` holds one
   // that has been converted before.
-  const ShownCharacter* known(const char* p, const char* end) const {
+  static const ShownCharacter* known(const ShownCharacter* shown, const char* p, const char* end) {
     auto lead = static_cast<unsigned char>(p[0]);
     if (lead < 0x81 || lead > 0xFE || end - p < 2) return nullptr;
     auto trail = static_cast<unsigned char>(p[1]);
     if (trail < 0x40 || trail > 0xFE || trail == 0x7F) return nullptr;
-    const ShownCharacter* s = &shown_[lead << 8 | trail];
+    const ShownCharacter* s = &shown[lead << 8 | trail];
     return s->size != 0 ? s : nullptr;
   }
-  // The high bit of every byte of `word` that is not printable ASCII (below
-  // 0x20, or 0x7F and above); exact for every byte, as no borrow or carry
-  // starts at a printable one.
-  static uint64_t unprintable(uint64_t word) {
-    constexpr uint64_t kOnes = 0x0101010101010101;
-    constexpr uint64_t kHigh = 0x8080808080808080;
-    uint64_t below = (word - 0x20 * kOnes) & ~word;
-    uint64_t above = (word + kOnes) | word;
-    return (below | above) & kHigh;
+  static constexpr uint64_t kOnes = 0x0101010101010101;
+  static constexpr uint64_t kHigh = 0x8080808080808080;
+  // The high bit of the first zero byte of `word`, and maybe of bytes after
+  // it (a borrow runs only upwards); none when it has no zero byte.
+  static uint64_t zeroBytes(uint64_t word) { return (word - kOnes) & ~word & kHigh; }
+  // Every bit of the first `bytes` bytes of a word, in memory order.
+  static uint64_t firstBytes(size_t bytes) {
+    return bytes >= 8 ? ~uint64_t{0} : (uint64_t{1} << (8 * bytes)) - 1;
   }
+  // The high bit of each byte of a word that is not printable ASCII (0x20 to
+  // 0x7E), and of each that cannot be either byte of a GBK character of two
+  // high bytes (0x81 to 0xFE). Computed on the low seven bits of every byte,
+  // where no carry crosses into the next.
+  struct Classes {
+    uint64_t unprintable;
+    uint64_t notGbkHalf;
+  };
+  static Classes classes(uint64_t word) {
+    uint64_t low = word & ~kHigh;
+    // The high bit of each byte of these sums says whether its low bits are
+    // 0x7F (plus 1), at least 0x20 (plus 0x60), at least 1 (plus 0x7F).
+    uint64_t all = low + kOnes;
+    uint64_t space = low + 0x60 * kOnes;
+    uint64_t one = low + 0x7F * kOnes;
+    return {(word | all | ~space) & kHigh, (~word | all | ~one) & kHigh};
+  }
+
   // The index, in memory order, of the first byte marked in `marks`.
   static size_t firstByte(uint64_t marks) {
     if constexpr (std::endian::native == std::endian::little) {
@@ -130,15 +154,33 @@ class ScreenLine {
       return static_cast<size_t>(std::countl_zero(marks)) / 8;
     }
   }
-  // Program text from `p` on, through the GBK layer.
-  void convertRest(const char* p, const char* end);
+  // A field of `length` bytes of GBK characters from 0x8181 to 0xFEFE, each
+  // through the table of the characters converted before; the byte loop
+  // shows a field with one that is not there yet.
+  char* showGbk(const char* field, size_t length, size_t width) const {
+    char* out = end_;
+    for (size_t i = 0; i < length; i += 2) {
+      const ShownCharacter& s = shown_[static_cast<unsigned char>(field[i]) << 8 |
+                                       static_cast<unsigned char>(field[i + 1])];
+      if (s.size == 0) return showField(field, width, end_, gbk_, shown_);
+      std::memcpy(out, s.bytes, sizeof s.bytes);
+      out += s.size;
+    }
+    return out;
+  }
+  // Program text from `p` on, through the GBK layer, written at `out`;
+  // returns the end of what was written.
+  static char* convertRest(GbkOutput* gbk, const char* p, const char* end, char* out);
+  // The byte loop behind field(): record text at `out`; returns its end.
+  static char* showField(const char* field, size_t width, char* out, GbkOutput* gbk,
+                         const ShownCharacter* shown);
   // A control byte or a byte above ASCII at `p`, shown at `out`; returns
   // what follows both (by value, so that the loop keeps them in registers).
   struct Step {
     const char* p;
     char* out;
   };
-  Step unusual(const char* p, const char* end, char* out);
+  static Step unusual(GbkOutput* gbk, const char* p, const char* end, char* out);
 
   char* end_;
   GbkOutput* gbk_;

@@ -8,9 +8,9 @@ void printRecordLine(Console& console, const Data& record) {
   ScreenLine line = console.startLine(kRecordLineMax);
   line.number(record.iSerial);
   line.ascii('\t');
-  line.field(record.sStuNum, sizeof record.sStuNum);
+  line.field(record.sStuNum);
   line.ascii('\t');
-  line.field(record.sStuName, sizeof record.sStuName);
+  line.field(record.sStuName);
   line.ascii('\t');
   line.text(record.bGender ? kMaleLabel : kFemaleLabel);
   line.number(record.siCScore);

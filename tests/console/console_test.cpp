@@ -4,16 +4,25 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <fstream>
 #include <optional>
+#include <random>
 #include <string>
 #include <vector>
 
+#include "console/codepage.h"
 #include "console/terminal.h"
 #include "support/doubles.h"
 
 namespace mis::test {
 namespace {
+
+#ifdef _WIN32
+constexpr Charset kUtf8 = 65001;
+#else
+constexpr Charset kUtf8 = "UTF-8";
+#endif
 
 // Runs the primitives named by `ops` (N number, T token, L line, D discard)
 // and writes down what each received: a number or token as itself, a failed
@@ -263,6 +272,108 @@ TEST(ConsoleOutput, FieldsShowAsScreenText) {
       console.endLine(line);
     }
     EXPECT_EQ(out.text, c.shown) << ::testing::PrintToString(c.field);
+  }
+}
+
+// What a console shows of `fields` (each of N bytes), each twice (the second
+// time a converting terminal's table already holds its characters), a line
+// each: written whole, or through the byte loop.
+template <size_t N>
+std::string showFields(const std::vector<std::array<char, N>>& fields, bool utf8, bool whole) {
+  StringInput in("");
+  StringOutput out;
+  NoTerminal terminal;
+  {
+    std::optional<GbkOutput> gbk;
+    if (utf8) gbk.emplace(out, kUtf8);
+    Console console(in, gbk ? static_cast<OutputSink&>(*gbk) : out, terminal);
+    for (int pass = 0; pass < 2; ++pass) {
+      for (const std::array<char, N>& f : fields) {
+        ScreenLine line = console.startLine(N + 1);
+        const auto& field = *reinterpret_cast<const char(*)[N]>(f.data());
+        if (whole) {
+          line.field(field);
+        } else {
+          line.field(field, N);
+        }
+        line.ascii('\n');
+        console.endLine(line);
+      }
+    }
+  }
+  return out.text;
+}
+
+template <size_t N>
+std::array<char, N> fieldOf(std::string_view bytes) {
+  std::array<char, N> field{};
+  std::copy_n(bytes.begin(), std::min(bytes.size(), N), field.begin());
+  return field;
+}
+
+// A record's fields are shown whole where they are all printable ASCII or all
+// GBK characters of two high bytes, and through the byte loop otherwise: the
+// screen must not tell the two apart.
+TEST(ConsoleOutput, WholeFieldsShowAsTheByteLoopShowsThem) {
+  // The text's end is found from two overlapping words; a field's bytes after
+  // its zero byte are never shown.
+  const std::vector<std::array<char, 11>> numbers = {
+      fieldOf<11>("S0000000123"),
+      fieldOf<11>(std::string_view("S00000001\0\x1b", 11)),
+      fieldOf<11>(std::string_view("abc\0\x1b[2J\x80\xff\x7f", 11)),
+      fieldOf<11>("abcdefgh\x1b"),
+      fieldOf<11>("\xC0\xEE\xC4\xC8\xD5\xC5\xCE\xB0\xC0\xEE\xC4"),
+      fieldOf<11>("\xC0\xEE\xC4\xC8\xD5\xC5\xCE\xB0\xC0\xEE"),
+      fieldOf<11>(""),
+  };
+  EXPECT_EQ(showFields(numbers, false, true), showFields(numbers, false, false));
+  std::string once =
+      "S0000000123\nS00000001\nabc\nabcdefgh?\n"
+      "\xC0\xEE\xC4\xC8\xD5\xC5\xCE\xB0\xC0\xEE?\n"
+      "\xC0\xEE\xC4\xC8\xD5\xC5\xCE\xB0\xC0\xEE\n\n";
+  EXPECT_EQ(showFields(numbers, false, true), once + once);
+
+  // Names: GBK, ASCII, both, and the bytes that are neither, at every place.
+  const std::vector<std::array<char, 10>> names = {
+      fieldOf<10>("\xC0\xEE\xC4\xC8"),                          // 李娜
+      fieldOf<10>("\xD5\xC5\xCE\xB0\xC0\xEE\xC4\xC8\xD5\xC5"),  // five characters, no zero
+      fieldOf<10>("Emma"),
+      fieldOf<10>("Li\xC4\xC8"),
+      fieldOf<10>("\xC0\xEE\xC4"),      // a lead byte without its trail
+      fieldOf<10>("\xC0\xEE\x80\xC8"),  // 0x80 cannot lead
+      fieldOf<10>("\xC0\xEE\xFF\xC8"),  // nor can 0xFF
+      fieldOf<10>("\x81\x40\x81\x7E"),  // trail bytes below 0x80
+      fieldOf<10>("\xC0\xEE\x1b[8m"),
+      fieldOf<10>("\x9b"
+                  "31m"),
+  };
+  EXPECT_EQ(showFields(names, false, true), showFields(names, false, false));
+  EXPECT_EQ(showFields(names, true, true), showFields(names, true, false));
+  EXPECT_EQ(showFields(std::vector{names[0]}, true, true),
+            "\xE6\x9D\x8E\xE5\xA8\x9C\n\xE6\x9D\x8E\xE5\xA8\x9C\n");  // 李娜, twice
+
+  // Many fields of bytes drawn from every class, with the zero byte anywhere.
+  const char alphabet[] = {'a',    'Z',    '0',    ' ',    '~',    '\0',   '\x1b', '\x7f',
+                           '\x80', '\xff', '\x81', '\xfe', '\xC4', '\xD0', '\x40', '\x9b'};
+  std::mt19937 random(15);
+  std::vector<std::array<char, 11>> drawn11(4000);
+  std::vector<std::array<char, 10>> drawn10(4000);
+  auto draw = [&](auto& field) {
+    // Mostly high bytes or mostly ASCII, as names are, with now and then one
+    // of the others.
+    bool high = random() % 2 == 0;
+    for (char& c : field) {
+      unsigned pick = random() % 16;
+      c = pick < 12 ? (high ? "\xC4\xD0\x81\xfe"[pick % 4] : "aZ0 ~"[pick % 5])
+                    : alphabet[random() % sizeof alphabet];
+    }
+    field[random() % field.size()] = random() % 2 ? '\0' : field[0];
+  };
+  for (auto& f : drawn11) draw(f);
+  for (auto& f : drawn10) draw(f);
+  for (bool utf8 : {false, true}) {
+    EXPECT_EQ(showFields(drawn11, utf8, true), showFields(drawn11, utf8, false)) << utf8;
+    EXPECT_EQ(showFields(drawn10, utf8, true), showFields(drawn10, utf8, false)) << utf8;
   }
 }
 
