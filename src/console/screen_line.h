@@ -5,7 +5,6 @@
 // table of characters (codepage.h).
 #pragma once
 
-#include <algorithm>
 #include <bit>
 #include <charconv>
 #include <cstddef>
@@ -79,13 +78,18 @@ class ScreenLine {
       Classes t = classes(tail);
       uint64_t notAscii = (h.unprintable & inHead) | (t.unprintable & inTail);
       uint64_t notGbk = (h.notGbkHalf & inHead) | (t.notGbkHalf & inTail) | (length % 2);
-      // Neither when both are non-zero: one test on the smaller, so that the
-      // only branch is on the rare fields that are neither (ASCII and GBK
-      // fields mix at random in a file, and a branch on which one a field is
-      // would often be guessed wrong).
-      if (std::min(notAscii, notGbk) != 0) {
+      // Neither when both are non-zero: the top bit of x | -x is set when x
+      // is not zero. Computed without a branch, so that the only branch is
+      // on the rare fields that are neither (ASCII and GBK fields mix at
+      // random in a file, and a branch on which one a field is would often
+      // be guessed wrong).
+      uint64_t neither = ((notAscii | (0 - notAscii)) & (notGbk | (0 - notGbk))) >> 63;
+      // Shown as it is unless GBK characters go through a conversion: one
+      // test, which a GBK terminal always passes.
+      uint64_t converted = shown_ != nullptr ? notAscii : 0;
+      if (neither != 0) {
         end_ = showField(f, N, end_, gbk_, shown_);
-      } else if (shown_ == nullptr || notAscii == 0) {
+      } else if (converted == 0) {
         end_ += length;
       } else {
         end_ = showGbk(f, length, N);
