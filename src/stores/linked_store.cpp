@@ -7,8 +7,10 @@ namespace mis {
 namespace {
 class HeapNodes : public NodeAllocator {
  public:
-  Student* allocate() override { return new (std::nothrow) Student; }
   void release(Student* node) override { delete node; }
+
+ private:
+  Student* newNode() override { return new (std::nothrow) Student; }
 };
 }  // namespace
 
@@ -24,16 +26,6 @@ bool LinkedStore::prepareLoading() {
   *head = Student{};
   last_ = head;
   return true;
-}
-
-Slot LinkedStore::place(const Data& record) {
-  Student* node = nodes_.allocate();
-  if (node == nullptr) return {nullptr, StoreError::NoMemory};
-  static_cast<Data&>(*node) = record;
-  node->next = nullptr;
-  last_->next = node;
-  last_ = node;
-  return {node};
 }
 
 void LinkedStore::abandonLoading() {

@@ -24,8 +24,9 @@ struct Student : Data {
 class NodeAllocator {
  public:
   virtual ~NodeAllocator() = default;
-  // A new node, or null when there is no memory for it.
-  virtual Student* allocate() = 0;
+  // A new node, or null when there is no memory for it: the next of the
+  // nodes made ready, without a call, else whatever newNode() gives.
+  Student* allocate() { return ready_ != readyEnd_ ? ready_++ : newNode(); }
   virtual void release(Student* node) = 0;
   // About `nodes` more nodes are coming (the records of a data file being
   // loaded), so room for them can be made in one go.
@@ -34,6 +35,14 @@ class NodeAllocator {
   // for an allocator that serves one chain. False when it cannot: the nodes
   // are then released one by one.
   virtual bool releaseAll() { return false; }
+
+ protected:
+  virtual Student* newNode() = 0;
+  // Nodes one after another that allocate() hands out in order before it
+  // calls newNode(), as a loading takes a million of them; an allocator that
+  // has such nodes (a pool's chunk) sets them.
+  Student* ready_ = nullptr;
+  Student* readyEnd_ = nullptr;
 };
 
 // One `new` per node: every node is an allocation of its own.
@@ -57,7 +66,15 @@ class LinkedStore {
   void expect(int64_t records) {
     if (records > 0) nodes_.expect(static_cast<size_t>(records));
   }
-  Slot place(const Data& record);
+  Slot place(const Data& record) {
+    Student* node = nodes_.allocate();
+    if (node == nullptr) return {nullptr, StoreError::NoMemory};
+    static_cast<Data&>(*node) = record;
+    node->next = nullptr;
+    last_->next = node;
+    last_ = node;
+    return {node};
+  }
   void closeLoading() { last_->next = nullptr; }
   void abandonLoading();
 

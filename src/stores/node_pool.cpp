@@ -15,23 +15,31 @@ constexpr size_t kNodesOffset =
 constexpr size_t kFirstChunkNodes = (4096 - kNodesOffset) / sizeof(Student);
 }  // namespace
 
-Student* NodePool::allocate() {
+Student* NodePool::newNode() {
   if (source_ == NodeSource::OneAllocationEach) return heapNodeAllocator().allocate();
   if (deleted_ != nullptr) {
     Student* node = deleted_;
     deleted_ = node->next;
     --deletedCount_;
+    if (deleted_ == nullptr) {
+      ready_ = asideBegin_;
+      readyEnd_ = asideEnd_;
+    }
     return node;
   }
-  if (unused_ == end_ && !openChunk(std::clamp(nodesInChunks_, kFirstChunkNodes, kMaxChunkNodes))) {
-    return nullptr;
-  }
-  return unused_++;
+  // No node is ready: the current chunk is used up.
+  if (!openChunk(std::clamp(nodesInChunks_, kFirstChunkNodes, kMaxChunkNodes))) return nullptr;
+  return ready_++;
 }
 
 void NodePool::release(Student* node) {
   if (source_ == NodeSource::OneAllocationEach) return heapNodeAllocator().release(node);
   if (node == nullptr) return;
+  if (deleted_ == nullptr) {
+    asideBegin_ = ready_;
+    asideEnd_ = readyEnd_;
+    ready_ = readyEnd_ = nullptr;
+  }
   node->next = deleted_;
   deleted_ = node;
   ++deletedCount_;
@@ -39,7 +47,9 @@ void NodePool::release(Student* node) {
 
 void NodePool::expect(size_t nodes) {
   if (source_ == NodeSource::OneAllocationEach) return;
-  if (deletedCount_ + static_cast<size_t>(end_ - unused_) >= nodes) return;
+  size_t left = deleted_ != nullptr ? static_cast<size_t>(asideEnd_ - asideBegin_)
+                                    : static_cast<size_t>(readyEnd_ - ready_);
+  if (deletedCount_ + left >= nodes) return;
   // What is left of the current chunk stays unused until the chunks go.
   openChunk(std::min(nodes, kMaxChunkNodes));
 }
@@ -53,8 +63,14 @@ bool NodePool::openChunk(size_t nodes) {
       *header = {chunkList_, block};
       chunkList_ = header;
       size_t count = (block.bytes - kNodesOffset) / sizeof(Student);
-      unused_ = reinterpret_cast<Student*>(static_cast<char*>(block.base) + kNodesOffset);
-      end_ = unused_ + count;
+      auto* first = reinterpret_cast<Student*>(static_cast<char*>(block.base) + kNodesOffset);
+      if (deleted_ != nullptr) {
+        asideBegin_ = first;
+        asideEnd_ = first + count;
+      } else {
+        ready_ = first;
+        readyEnd_ = first + count;
+      }
       nodesInChunks_ += count;
       return true;
     }
@@ -70,7 +86,7 @@ bool NodePool::releaseAll() {
     chunks_.release(block);
   }
   nodesInChunks_ = 0;
-  unused_ = end_ = deleted_ = nullptr;
+  ready_ = readyEnd_ = asideBegin_ = asideEnd_ = deleted_ = nullptr;
   deletedCount_ = 0;
   return true;
 }

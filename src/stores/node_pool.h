@@ -48,10 +48,6 @@ class NodePool final : public NodeAllocator {
   NodePool(const NodePool&) = delete;
   NodePool& operator=(const NodePool&) = delete;
 
-  // A deleted node if there is one, else the next one of the current chunk.
-  // A chunk that cannot be had is asked for again at half the size, down to
-  // a single node: null only when not even that is there.
-  Student* allocate() override;
   void release(Student* node) override;
   // Opens a chunk for `nodes` nodes unless the pool has that many left.
   void expect(size_t nodes) override;
@@ -61,6 +57,14 @@ class NodePool final : public NodeAllocator {
   static constexpr size_t kMaxChunkNodes = (size_t{1} << 30) / sizeof(Student);
 
  private:
+  // A deleted node if there is one, else the next one of the current chunk.
+  // A chunk that cannot be had is asked for again at half the size, down to
+  // a single node: null only when not even that is there.
+  //
+  // The current chunk's nodes not yet handed out are the ready nodes that
+  // allocate() takes without a call, while no deleted node waits; while one
+  // does, they are put aside, so that deleted nodes come back first.
+  Student* newNode() override;
   // Opens a chunk for `nodes` nodes, or for fewer when that fails; false
   // when not even one node's chunk can be had.
   bool openChunk(size_t nodes);
@@ -75,9 +79,9 @@ class NodePool final : public NodeAllocator {
   ChunkSource& chunks_;
   ChunkHeader* chunkList_ = nullptr;
   size_t nodesInChunks_ = 0;
-  // The current chunk's nodes not yet handed out.
-  Student* unused_ = nullptr;
-  Student* end_ = nullptr;
+  // The current chunk's nodes put aside while deleted nodes wait.
+  Student* asideBegin_ = nullptr;
+  Student* asideEnd_ = nullptr;
   // Deleted nodes, linked through `next`.
   Student* deleted_ = nullptr;
   size_t deletedCount_ = 0;

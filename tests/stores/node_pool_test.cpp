@@ -78,6 +78,15 @@ TEST(NodePool, AWordOfTheCountOpensOneChunkForAll) {
   for (size_t i = 0; i < 10; ++i) pool.release(nodes[i]);
   pool.expect(10);
   EXPECT_EQ(chunks.asked.size(), 1u);
+  // A chunk opened while deleted nodes wait serves once they are all back.
+  pool.expect(100);
+  ASSERT_EQ(chunks.asked.size(), 2u);
+  for (size_t i = 10; i-- > 0;) EXPECT_EQ(pool.allocate(), nodes[i]);
+  Student* first = pool.allocate();
+  EXPECT_NE(first, nodes.back() + 1) << "the new chunk's, not what was left of the old one";
+  fill(first, 0);
+  EXPECT_EQ(pool.allocate(), first + 1);
+  EXPECT_EQ(chunks.asked.size(), 2u);
 }
 
 TEST(NodePool, ChunksGrowWithoutAWordOfTheCount) {
