@@ -21,8 +21,8 @@ char* ScreenLine::showField(const char* field, size_t width, char* out, GbkOutpu
     uint64_t word;
     std::memcpy(&word, p, 8);
     std::memcpy(out, &word, 8);
-    if (uint64_t odd = classes(word).unprintable) {
-      size_t printable = firstByte(odd);
+    if (uint64_t odd = field_bytes::classes(word).unprintable) {
+      size_t printable = field_bytes::firstMarked(odd);
       p += printable;
       out += printable;
       break;

@@ -5,12 +5,17 @@
 // table of characters (codepage.h).
 #pragma once
 
+#include <array>
 #include <bit>
 #include <charconv>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
 #include <string_view>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace mis {
 
@@ -22,6 +27,99 @@ struct ShownCharacter {
   uint8_t size = 0;
   char bytes[7];
 };
+
+// How the bytes of a record field are classed, a word at a time: what lets
+// the screen show most fields whole.
+namespace field_bytes {
+
+inline constexpr uint64_t kOnes = 0x0101010101010101;
+inline constexpr uint64_t kHigh = 0x8080808080808080;
+// The high bit of the first zero byte of `word`, and maybe of bytes after
+// it (a borrow runs only upwards); none when it has no zero byte.
+inline uint64_t zeroBytes(uint64_t word) { return (word - kOnes) & ~word & kHigh; }
+// Every bit of the first `bytes` bytes of a word, in memory order.
+inline uint64_t firstBytes(size_t bytes) {
+  return bytes >= 8 ? ~uint64_t{0} : (uint64_t{1} << (8 * bytes)) - 1;
+}
+// The high bit of each byte of a word that is not printable ASCII (0x20 to
+// 0x7E), and of each that cannot be either byte of a GBK character of two
+// high bytes (0x81 to 0xFE). Computed on the low seven bits of every byte,
+// where no carry crosses into the next.
+struct Classes {
+  uint64_t unprintable;
+  uint64_t notGbkHalf;
+};
+inline Classes classes(uint64_t word) {
+  uint64_t low = word & ~kHigh;
+  // The high bit of each byte of these sums says whether its low bits are
+  // 0x7F (plus 1), at least 0x20 (plus 0x60), at least 1 (plus 0x7F).
+  uint64_t all = low + kOnes;
+  uint64_t space = low + 0x60 * kOnes;
+  uint64_t one = low + 0x7F * kOnes;
+  return {(word | all | ~space) & kHigh, (~word | all | ~one) & kHigh};
+}
+
+// Of the first `length` bytes of a field of N bytes, given as its first and
+// last eight bytes: non-zero when one is not printable ASCII, and when one
+// is not a GBK half (or there is an odd number of them).
+struct Marks {
+  uint64_t notAscii;
+  uint64_t notGbk;
+};
+template <size_t N>
+Marks fieldMarksByWords(uint64_t head, uint64_t tail, size_t length) {
+  uint64_t inHead = firstBytes(length);
+  uint64_t inTail = length > N - 8 ? firstBytes(length - (N - 8)) : 0;
+  Classes h = classes(head);
+  Classes t = classes(tail);
+  return {(h.unprintable & inHead) | (t.unprintable & inTail),
+          (h.notGbkHalf & inHead) | (t.notGbkHalf & inTail) | (length % 2)};
+}
+#if defined(__SSE2__)
+// For each text length, the bytes of the sixteen that are text: the first
+// eight are the field's first, the last eight its last.
+template <size_t N>
+inline constexpr std::array<uint16_t, N + 1> kTextLanes = [] {
+  std::array<uint16_t, N + 1> lanes{};
+  for (size_t length = 0; length <= N; ++length) {
+    for (size_t i = 0; i < 16; ++i) {
+      size_t at = i < 8 ? i : N - 16 + i;
+      if (at < length) lanes[length] |= static_cast<uint16_t>(1u << i);
+    }
+  }
+  return lanes;
+}();
+// The same from the sixteen bytes side by side, a compare for each class.
+template <size_t N>
+Marks fieldMarks(uint64_t head, uint64_t tail, size_t length) {
+  __m128i bytes = _mm_set_epi64x(static_cast<long long>(tail), static_cast<long long>(head));
+  // As signed bytes: below 0x20 are the controls and every high byte.
+  __m128i unprintable = _mm_or_si128(_mm_cmplt_epi8(bytes, _mm_set1_epi8(0x20)),
+                                     _mm_cmpeq_epi8(bytes, _mm_set1_epi8(0x7F)));
+  // 0x81 to 0xFE are -127 to -2.
+  __m128i half = _mm_and_si128(_mm_cmpgt_epi8(bytes, _mm_set1_epi8(-128)),
+                               _mm_cmplt_epi8(bytes, _mm_set1_epi8(-1)));
+  auto text = static_cast<unsigned>(kTextLanes<N>[length]);
+  auto notAscii = static_cast<unsigned>(_mm_movemask_epi8(unprintable)) & text;
+  auto notGbk = (~static_cast<unsigned>(_mm_movemask_epi8(half)) & text) | (length % 2);
+  return {notAscii, notGbk};
+}
+#else
+template <size_t N>
+Marks fieldMarks(uint64_t head, uint64_t tail, size_t length) {
+  return fieldMarksByWords<N>(head, tail, length);
+}
+#endif
+// The index, in memory order, of the first byte marked in `marks`.
+inline size_t firstMarked(uint64_t marks) {
+  if constexpr (std::endian::native == std::endian::little) {
+    return static_cast<size_t>(std::countr_zero(marks)) / 8;
+  } else {
+    return static_cast<size_t>(std::countl_zero(marks)) / 8;
+  }
+}
+
+}  // namespace field_bytes
 
 // One line of screen text, written straight into the console's output
 // buffer and converted for the terminal as it is written; made by
@@ -69,15 +167,12 @@ class ScreenLine {
       std::memcpy(&head, f, 8);
       std::memcpy(&tail, f + (N - 8), 8);
       std::memcpy(end_, f, N);
-      uint64_t zeros = zeroBytes(head);
-      size_t length = zeros != 0 ? firstByte(zeros) : N - 8 + firstByte(zeroBytes(tail));
-      // The bytes of the text in each word.
-      uint64_t inHead = firstBytes(length);
-      uint64_t inTail = length > N - 8 ? firstBytes(length - (N - 8)) : 0;
-      Classes h = classes(head);
-      Classes t = classes(tail);
-      uint64_t notAscii = (h.unprintable & inHead) | (t.unprintable & inTail);
-      uint64_t notGbk = (h.notGbkHalf & inHead) | (t.notGbkHalf & inTail) | (length % 2);
+      uint64_t zeros = field_bytes::zeroBytes(head);
+      size_t length = zeros != 0 ? field_bytes::firstMarked(zeros)
+                                 : N - 8 + field_bytes::firstMarked(field_bytes::zeroBytes(tail));
+      field_bytes::Marks marks = field_bytes::fieldMarks<N>(head, tail, length);
+      uint64_t notAscii = marks.notAscii;
+      uint64_t notGbk = marks.notGbk;
       // Neither when both are non-zero: the top bit of x | -x is set when x
       // is not zero. Computed without a branch, so that the only branch is
       // on the rare fields that are neither (ASCII and GBK fields mix at
@@ -122,41 +217,6 @@ class ScreenLine {
     if (trail < 0x40 || trail > 0xFE || trail == 0x7F) return nullptr;
     const ShownCharacter* s = &shown[lead << 8 | trail];
     return s->size != 0 ? s : nullptr;
-  }
-  static constexpr uint64_t kOnes = 0x0101010101010101;
-  static constexpr uint64_t kHigh = 0x8080808080808080;
-  // The high bit of the first zero byte of `word`, and maybe of bytes after
-  // it (a borrow runs only upwards); none when it has no zero byte.
-  static uint64_t zeroBytes(uint64_t word) { return (word - kOnes) & ~word & kHigh; }
-  // Every bit of the first `bytes` bytes of a word, in memory order.
-  static uint64_t firstBytes(size_t bytes) {
-    return bytes >= 8 ? ~uint64_t{0} : (uint64_t{1} << (8 * bytes)) - 1;
-  }
-  // The high bit of each byte of a word that is not printable ASCII (0x20 to
-  // 0x7E), and of each that cannot be either byte of a GBK character of two
-  // high bytes (0x81 to 0xFE). Computed on the low seven bits of every byte,
-  // where no carry crosses into the next.
-  struct Classes {
-    uint64_t unprintable;
-    uint64_t notGbkHalf;
-  };
-  static Classes classes(uint64_t word) {
-    uint64_t low = word & ~kHigh;
-    // The high bit of each byte of these sums says whether its low bits are
-    // 0x7F (plus 1), at least 0x20 (plus 0x60), at least 1 (plus 0x7F).
-    uint64_t all = low + kOnes;
-    uint64_t space = low + 0x60 * kOnes;
-    uint64_t one = low + 0x7F * kOnes;
-    return {(word | all | ~space) & kHigh, (~word | all | ~one) & kHigh};
-  }
-
-  // The index, in memory order, of the first byte marked in `marks`.
-  static size_t firstByte(uint64_t marks) {
-    if constexpr (std::endian::native == std::endian::little) {
-      return static_cast<size_t>(std::countr_zero(marks)) / 8;
-    } else {
-      return static_cast<size_t>(std::countl_zero(marks)) / 8;
-    }
   }
   // A field of `length` bytes of GBK characters from 0x8181 to 0xFEFE, each
   // through the table of the characters converted before; the byte loop

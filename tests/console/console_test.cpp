@@ -5,10 +5,12 @@
 
 #include <algorithm>
 #include <array>
+#include <cstring>
 #include <fstream>
 #include <optional>
 #include <random>
 #include <string>
+#include <type_traits>
 #include <vector>
 
 #include "console/codepage.h"
@@ -375,6 +377,39 @@ TEST(ConsoleOutput, WholeFieldsShowAsTheByteLoopShowsThem) {
     EXPECT_EQ(showFields(drawn11, utf8, true), showFields(drawn11, utf8, false)) << utf8;
     EXPECT_EQ(showFields(drawn10, utf8, true), showFields(drawn10, utf8, false)) << utf8;
   }
+}
+
+// Both ways of classing a field's bytes agree (this machine may use the one
+// with sixteen bytes side by side, another the one a word at a time).
+TEST(FieldBytes, TheTwoWaysOfClassingAgree) {
+  std::mt19937_64 random(28);
+  const uint8_t bytes[] = {0x00, 0x01, 0x1F, 0x20, 0x41, 0x7E, 0x7F, 0x80,
+                           0x81, 0x9B, 0xC4, 0xD0, 0xFE, 0xFF, 0x40, 0x60};
+  auto check = [&](auto width) {
+    constexpr size_t N = decltype(width)::value;
+    for (int i = 0; i < 200000; ++i) {
+      std::array<uint8_t, N> field;
+      // Runs of one class, as names are, and now and then anything.
+      bool high = random() % 2 == 0;
+      for (uint8_t& b : field) {
+        uint64_t pick = random();
+        b = pick % 8 != 0
+                ? static_cast<uint8_t>(high ? 0x81 + pick / 8 % 0x7E : 0x20 + pick / 8 % 0x5F)
+                : bytes[pick / 8 % sizeof bytes];
+      }
+      uint64_t head;
+      uint64_t tail;
+      std::memcpy(&head, field.data(), 8);
+      std::memcpy(&tail, field.data() + N - 8, 8);
+      size_t length = random() % (N + 1);
+      field_bytes::Marks words = field_bytes::fieldMarksByWords<N>(head, tail, length);
+      field_bytes::Marks marks = field_bytes::fieldMarks<N>(head, tail, length);
+      ASSERT_EQ(words.notAscii != 0, marks.notAscii != 0) << i;
+      ASSERT_EQ(words.notGbk != 0, marks.notGbk != 0) << i;
+    }
+  };
+  check(std::integral_constant<size_t, 10>{});
+  check(std::integral_constant<size_t, 11>{});
 }
 
 // Keeps the buffer the console reads into, to see what stays in it.
