@@ -18,7 +18,6 @@
 #include <optional>
 #include <string>
 #include <string_view>
-#include <vector>
 
 #ifndef _WIN32
 #include <iconv.h>
@@ -123,11 +122,11 @@ class GbkOutput : public OutputSink {
   Iconv toTerminal_;
 #endif
   // By the character's bytes, a lead byte high.
-  std::vector<Shown> table_ = std::vector<Shown>(1 << 16);
+  UntouchedBlock<Shown> table_ = UntouchedBlock<Shown>::zeroed(1 << 16);
   std::optional<char> carry_;  // a lead byte that ended the last buffer
   // Room for the conversion of one console block, so that a block normally
   // leaves in one write.
-  std::vector<char> buffer_ = std::vector<char>(1 << 17);
+  UntouchedBlock<char> buffer_ = UntouchedBlock<char>(1 << 17);
   size_t used_ = 0;
 };
 

@@ -57,7 +57,7 @@ Console::Console(InputSource& in, OutputSink& out, Terminal& terminal)
       growth_(gbk_ ? GbkOutput::kGrowth : 1),
       slack_(gbk_ ? GbkOutput::kSlack : 0),
       output_(kOutputBlock + kPiece * growth_ + slack_),
-      input_(kInputBlock) {}
+      input_(UntouchedBlock<char>::zeroed(kInputBlock)) {}
 
 Console::~Console() { flush(); }
 

@@ -12,14 +12,44 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstdlib>
+#include <memory>
+#include <new>
 #include <optional>
 #include <string>
 #include <string_view>
-#include <vector>
 
 #include "console/screen_line.h"
 
 namespace mis {
+
+// Memory left as the system gives it: a page is first touched when written,
+// so that a large buffer or table of which a session uses little costs
+// little (on a virtual machine the first touch of a page costs more than
+// filling it). Zeroed() blocks read as zero bytes before they are written.
+template <class T>
+class UntouchedBlock {
+ public:
+  explicit UntouchedBlock(size_t size) : UntouchedBlock(size, std::malloc(size * sizeof(T))) {}
+  static UntouchedBlock zeroed(size_t size) {
+    // calloc takes fresh pages from the system as they are: zero, untouched.
+    return UntouchedBlock(size, std::calloc(size, sizeof(T)));
+  }
+  T* data() { return data_.get(); }
+  const T* data() const { return data_.get(); }
+  size_t size() const { return size_; }
+  T& operator[](size_t i) { return data_[i]; }
+
+ private:
+  struct Free {
+    void operator()(T* p) const { std::free(p); }
+  };
+  UntouchedBlock(size_t size, void* memory) : data_(static_cast<T*>(memory)), size_(size) {
+    if (memory == nullptr) throw std::bad_alloc();
+  }
+  std::unique_ptr<T[], Free> data_;
+  size_t size_;
+};
 
 class Terminal;
 class GbkOutput;
@@ -149,9 +179,11 @@ class Console {
   OutputSink& target_;  // the terminal, which takes the text as converted
   size_t growth_;       // the most a byte of text becomes
   size_t slack_;        // and the scratch room the conversion needs
-  std::vector<char> output_;
+  UntouchedBlock<char> output_;
   size_t used_ = 0;
-  std::vector<char> input_;
+  // Zeroed, as secret lines pass through it: around a wiped line there are
+  // only zero bytes and what was read, never what the memory held before.
+  UntouchedBlock<char> input_;
   size_t inPos_ = 0;
   size_t inEnd_ = 0;
   bool ended_ = false;
