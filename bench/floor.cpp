@@ -8,6 +8,11 @@
 //   floor --plain FILE   the same on ordinary 4 KiB pages: the records in one
 //                        `new` array, every line into one buffer as large as
 //                        the whole listing, written in 1 MiB blocks
+//   floor --nodes FILE   the same job built as mis builds it: the file read
+//                        in 64 KiB blocks, each record copied into a node of
+//                        a record and a pointer (40 bytes) on 2 MiB pages and
+//                        linked, its line formatted from the block; what mis
+//                        adds to this is its own cost, not its structure's
 //
 // A fresh 4 KiB page costs a page fault at its first touch, and on a virtual
 // machine that fault costs more than the formatting of the records on it; a
@@ -136,6 +141,40 @@ void listHuge(int fd, size_t size) {
   writeAll(out, static_cast<size_t>(p - out), kHugePage);
 }
 
+// As mis loads: a block of the file at a time, each record into a node of a
+// chain on 2 MiB pages, its line formatted from the block.
+void listNodes(int fd, size_t size) {
+  struct Node {
+    Record record;
+    Node* next;
+  };
+  static_assert(sizeof(Node) == 40);
+  size_t count = size / sizeof(Record);
+  // The head node, then one per record.
+  auto* nodes = reinterpret_cast<Node*>(hugePages((count + 1) * sizeof(Node)));
+  static char block[(size_t{1} << 16) / sizeof(Record) * sizeof(Record)];
+  char* out = hugePages(kHugePage);
+  char* full = out + kHugePage - kLineMax;
+  char* p = out;
+  Node* last = nodes;
+  Node* node = nodes + 1;
+  for (ssize_t n; (n = read(fd, block, sizeof block)) > 0;) {
+    for (const Record& r : std::span(reinterpret_cast<const Record*>(block),
+                                     static_cast<size_t>(n) / sizeof(Record))) {
+      node->record = r;
+      node->next = nullptr;
+      last->next = node;
+      last = node++;
+      p = formatLine(p, r);
+      if (p > full) {
+        writeAll(out, static_cast<size_t>(p - out), kHugePage);
+        p = out;
+      }
+    }
+  }
+  writeAll(out, static_cast<size_t>(p - out), kHugePage);
+}
+
 // The same on 4 KiB pages, the whole listing in one buffer.
 void listPlain(int fd, size_t size) {
   size_t count = size / sizeof(Record);
@@ -154,9 +193,11 @@ void listPlain(int fd, size_t size) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  bool plain = argc == 3 && std::strcmp(argv[1], "--plain") == 0;
-  if (argc != 2 && !plain) {
-    std::fprintf(stderr, "usage: floor [--plain] FILE\n");
+  const char* mode = argc == 3 ? argv[1] : "";
+  bool plain = std::strcmp(mode, "--plain") == 0;
+  bool nodes = std::strcmp(mode, "--nodes") == 0;
+  if (argc != 2 && !plain && !nodes) {
+    std::fprintf(stderr, "usage: floor [--plain | --nodes] FILE\n");
     return 2;
   }
   const char* name = argv[argc - 1];
@@ -165,6 +206,8 @@ int main(int argc, char** argv) {
   if (fd < 0 || fstat(fd, &st) != 0) die(name);
   if (plain) {
     listPlain(fd, static_cast<size_t>(st.st_size));
+  } else if (nodes) {
+    listNodes(fd, static_cast<size_t>(st.st_size));
   } else {
     listHuge(fd, static_cast<size_t>(st.st_size));
   }

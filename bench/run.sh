@@ -14,7 +14,10 @@
 # --build DIR (default build-bench), --prebuilt DIR (use the programs an
 # existing build made there instead of building; CI's smoke run takes those of
 # `make test`), --before REV (the mis that W2 and W3 must be no slower than;
-# "none" leaves it out, and those targets count as missed).
+# "none" leaves it out, and those targets count as missed), --cpu N (every
+# timed program on processor N only, with taskset: on a virtual machine whose
+# processors run at different speeds, each run would otherwise land on
+# either).
 set -euo pipefail
 # The floor prints the records' own bytes, as mis does in the C locale; W1 in
 # a UTF-8 locale is timed against mis's own C-locale time.
@@ -28,6 +31,7 @@ actions=20000
 build="$root/build-bench"
 prebuilt=""
 smoke=0
+cpu=""
 # mis as it was before the node pool: "today" for W2 and W3.
 before=f7f1f31
 while [ $# -gt 0 ]; do
@@ -40,8 +44,9 @@ while [ $# -gt 0 ]; do
     --build) build="$2"; shift ;;
     --prebuilt) prebuilt="$2"; shift ;;
     --before) before="$2"; shift ;;
+    --cpu) cpu="$2"; shift ;;
     *) echo "usage: $0 [--smoke] [--records N] [--large N] [--rounds R] [--actions A]" \
-            "[--build DIR] [--prebuilt DIR] [--before REV|none]" >&2
+            "[--build DIR] [--prebuilt DIR] [--before REV|none] [--cpu N]" >&2
        exit 2 ;;
   esac
   shift
@@ -153,6 +158,7 @@ listing() {  # the record lines of a W1 transcript
 # Each workload once, checked; this is also the warm-up.
 "$floor" "$big" >"$work/floor.out" || fail "the floor failed"
 "$floor" --plain "$big" | cmp -s - "$work/floor.out" || fail "the plain floor lists otherwise"
+"$floor" --nodes "$big" | cmp -s - "$work/floor.out" || fail "the floor with nodes lists otherwise"
 "$mis" <"$work/w1.in" >"$work/w1.out" || fail "W1 did not end with 4-Exit"
 listing "$work/w1.out" | cmp -s - "$work/floor.out" || fail "the floor's listing differs from mis's"
 LC_ALL=$utf8 "$mis" <"$work/w1.in" >"$work/w1-utf8.out" || fail "W1 in $utf8 did not end with 4-Exit"
@@ -193,14 +199,21 @@ fi
 timed() {  # timed NAME IN COMMAND...: one run in the C locale
   local name="$1" in="$2"
   shift 2
-  "$measure" "$in" /dev/null "$@" >>"$work/$name.times" || fail "$name failed while timed"
+  "${pin[@]}" "$measure" "$in" /dev/null "$@" >>"$work/$name.times" ||
+    fail "$name failed while timed"
 }
+pin=()
+if [ -n "$cpu" ]; then
+  command -v taskset >/dev/null || fail "--cpu needs taskset (util-linux)"
+  pin=(taskset -c "$cpu")
+fi
 load_start="$(cut -d' ' -f1-3 /proc/loadavg 2>/dev/null || echo unknown)"
 for ((round = 1; round <= rounds; ++round)); do
   timed floor /dev/null "$floor" "$big"
   timed w1 "$work/w1.in" "$mis"
   timed plain /dev/null "$floor" --plain "$big"
-  LC_ALL=$utf8 "$measure" "$work/w1.in" /dev/null "$mis" >>"$work/w1utf8.times" ||
+  timed nodes /dev/null "$floor" --nodes "$big"
+  LC_ALL=$utf8 "${pin[@]}" "$measure" "$work/w1.in" /dev/null "$mis" >>"$work/w1utf8.times" ||
     fail "W1 in $utf8 failed while timed"
   timed w2 "$work/w2.in" "$mis"
   [ -z "$old" ] || timed oldw2 "$work/w2.in" "$old"
@@ -231,21 +244,23 @@ spread() {  # spread NAME: the fastest and slowest wall time
 thp="$(cat /sys/kernel/mm/transparent_hugepage/enabled 2>/dev/null || echo "none")"
 
 {
-  for name in floor plain w1 w1utf8 w2 oldw2 w3 oldw3 empty largefloor large; do
+  for name in floor plain nodes w1 w1utf8 w2 oldw2 w3 oldw3 empty largefloor large; do
     echo "$name $(median "$name" 1) $(spread "$name") $(median "$name" 3) $(median "$name" 2)"
   done
 } | awk -v records="$records" -v large="$large" -v rounds="$rounds" -v actions="$actions" \
         -v smoke="$smoke" -v rev="${rev:-}" -v utf8="$utf8" -v load_start="$load_start" \
-        -v load_end="$load_end" -v thp="$thp" '
+        -v load_end="$load_end" -v thp="$thp" -v pinned="$cpu" '
 { wall[$1] = $2; spread[$1] = $3; cpu[$1] = $4; kib[$1] = $5 }
 END {
   missed = 0
   printf "mis against the honest floor: %d records, medians of %d alternating rounds\n", records, rounds
-  printf "load average (1, 5, 15 min) %s at the start, %s at the end; transparent huge pages: %s\n\n",
+  printf "load average (1, 5, 15 min) %s at the start, %s at the end; transparent huge pages: %s\n",
          load_start, load_end, thp
+  printf "%s\n\n", pinned == "" ? "on any processor" : "on processor " pinned " only"
   printf "%-44s %8s %15s %8s %9s\n", "program", "wall s", "wall min-max", "cpu s", "peak KiB"
   line("floor: the records on 2 MiB pages", "floor")
   line("floor, plain: 4 KiB pages", "plain")
+  line("floor, built as mis: blocks, 40-byte nodes", "nodes")
   line("W1: load, list, password, exit", "w1")
   line("W1 in " utf8, "w1utf8")
   line("W2: W1, queries, edits, export, init", "w2")
@@ -272,6 +287,8 @@ END {
   }
   report("W1 cpu against the floor", ratio3("w1", "floor"), "x")
   report("plain floor against the floor", ratio("plain", "floor"), "x")
+  report("floor built as mis against the floor", ratio("nodes", "floor"), "x")
+  report("W1 wall against the floor built as mis", ratio("w1", "nodes"), "x")
   report("floor peak memory", kib["floor"] * 1024 / records, " B/record")
   if (large != 0) {
     report("W1 wall against the floor, " large " records", ratio("large", "largefloor"), "x")
