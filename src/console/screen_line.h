@@ -151,6 +151,22 @@ class ScreenLine {
     }
     end_ = p < end ? convertRest(gbk_, p, end, out) : out;
   }
+  // One GBK character of the program's own text, its two bytes at `gbk`, as
+  // text() shows it: the gender of every record line, which a converting
+  // terminal takes from the table without the checks that text from
+  // elsewhere needs.
+  void character(const char* gbk) {
+    if (shown_ == nullptr) {
+      std::memcpy(end_, gbk, 2);
+      end_ += 2;
+      return;
+    }
+    const ShownCharacter& s =
+        shown_[static_cast<unsigned char>(gbk[0]) << 8 | static_cast<unsigned char>(gbk[1])];
+    if (s.size == 0) return text({gbk, 2});
+    std::memcpy(end_, s.bytes, sizeof s.bytes);
+    end_ += s.size;
+  }
   // A record field of 9 to 16 bytes, as field(f, N) shows it. Nearly every
   // name and number is all printable ASCII, or all GBK characters of two high
   // bytes, which a GBK terminal shows as they are: such a field is copied

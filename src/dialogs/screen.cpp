@@ -12,7 +12,9 @@ void printRecordLine(Console& console, const Data& record) {
   line.ascii('\t');
   line.field(record.sStuName);
   line.ascii('\t');
-  line.text(record.bGender ? kMaleLabel : kFemaleLabel);
+  // The gender label: a character and its tab.
+  line.character((record.bGender ? kMaleLabel : kFemaleLabel).data());
+  line.ascii('\t');
   line.number(record.siCScore);
   line.ascii('\n');
   console.endLine(line);
