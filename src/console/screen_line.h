@@ -28,8 +28,8 @@ struct ShownCharacter {
   char bytes[7];
 };
 
-// How the bytes of a record field are classed, a word at a time: what lets
-// the screen show most fields whole.
+// How the bytes of a record field are classed, a word or sixteen bytes at a
+// time: what lets the screen show most fields whole.
 namespace field_bytes {
 
 inline constexpr uint64_t kOnes = 0x0101010101010101;
