@@ -19,9 +19,6 @@ size_t gbkCharLength(const char* p, size_t size) {
   return trail >= 0x40 && trail <= 0xFE && trail != 0x7F ? 2 : 1;
 }
 
-// Eight bytes at a time while none of them is above ASCII.
-constexpr uint64_t kHighBits = 0x8080808080808080;
-
 }  // namespace
 
 GbkOutput::~GbkOutput() {
@@ -32,7 +29,7 @@ const char* GbkOutput::convert(const char* p, const char* end, char*& out, bool 
   while (p < end) {
     // ASCII is the same in the terminal's set: copied in runs.
     uint64_t word;
-    while (end - p >= 8 && (std::memcpy(&word, p, 8), (word & kHighBits) == 0)) {
+    while (end - p >= 8 && (std::memcpy(&word, p, 8), (word & field_bytes::kHigh) == 0)) {
       std::memcpy(out, p, 8);
       p += 8;
       out += 8;

@@ -159,13 +159,9 @@ class ScreenLine {
     if (shown_ == nullptr) {
       std::memcpy(end_, gbk, 2);
       end_ += 2;
-      return;
+    } else {
+      end_ = showGbk(gbk, 2, 2);
     }
-    const ShownCharacter& s =
-        shown_[static_cast<unsigned char>(gbk[0]) << 8 | static_cast<unsigned char>(gbk[1])];
-    if (s.size == 0) return text({gbk, 2});
-    std::memcpy(end_, s.bytes, sizeof s.bytes);
-    end_ += s.size;
   }
   // A record field of 9 to 16 bytes, as field(f, N) shows it. Nearly every
   // name and number is all printable ASCII, or all GBK characters of two high
