@@ -10,6 +10,7 @@
 // converted gets it converted as it goes into that buffer.
 #pragma once
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -135,6 +136,12 @@ class Console {
     used_ = static_cast<size_t>(line.end_ - output_.data());
     if (used_ >= kOutputBlock) flush();
   }
+  // Where a run of lines of at most `size` bytes each (LineRun) must stop
+  // and end its line: a line begun before it has its room, and one begun at
+  // it or after would have been flushed before.
+  const char* runLimit(size_t size) const {
+    return output_.data() + std::min(kOutputBlock, output_.size() - (size * growth_ + slack_) + 1);
+  }
   // `message` is the whole line, "\aERR: " included.
   void errorLine(std::string_view message) { printLine(message); }
   void separator();
@@ -187,6 +194,39 @@ class Console {
   size_t inPos_ = 0;
   size_t inEnd_ = 0;
   bool ended_ = false;
+};
+
+// Lines of at most `size` bytes each, written one straight after the other
+// into the console's output: where startLine and endLine check the room and
+// the block for every line, a run checks one pointer a line and does the
+// rest only where a block ends. The lines and the blocks written are those
+// that startLine and endLine give. Nothing else may be printed while a run
+// is open.
+class LineRun {
+ public:
+  LineRun(Console& console, size_t size)
+      : console_(console),
+        size_(size),
+        line_(console.startLine(size)),
+        limit_(console.runLimit(size)) {}
+  ~LineRun() { console_.endLine(line_); }
+  LineRun(const LineRun&) = delete;
+  LineRun& operator=(const LineRun&) = delete;
+  // The line to write the next line into, at the end of the last one.
+  ScreenLine& next() {
+    if (line_.end_ >= limit_) {
+      console_.endLine(line_);
+      line_ = console_.startLine(size_);
+      limit_ = console_.runLimit(size_);
+    }
+    return line_;
+  }
+
+ private:
+  Console& console_;
+  size_t size_;
+  ScreenLine line_;
+  const char* limit_;
 };
 
 }  // namespace mis

@@ -17,6 +17,14 @@
 #include <emmintrin.h>
 #endif
 
+// For the few functions of a record line that must be part of the loop
+// that lists a whole file, which the compiler would otherwise call.
+#if defined(__GNUC__)
+#define MIS_ALWAYS_INLINE [[gnu::always_inline]] inline
+#else
+#define MIS_ALWAYS_INLINE inline
+#endif
+
 namespace mis {
 
 class GbkOutput;
@@ -104,11 +112,68 @@ Marks fieldMarks(uint64_t head, uint64_t tail, size_t length) {
   auto notGbk = (~static_cast<unsigned>(_mm_movemask_epi8(half)) & text) | (length % 2);
   return {notAscii, notGbk};
 }
+// The bytes of a window of W bytes (17 to 32) at `p`, from its first and
+// its last sixteen side by side: bit i of each mask stands for byte i.
+struct WindowMarks {
+  uint32_t zero;
+  uint32_t notAscii;    // not printable ASCII
+  uint32_t notGbkHalf;  // not 0x81 to 0xFE
+};
+MIS_ALWAYS_INLINE WindowMarks sixteenMarks(__m128i bytes) {
+  // A range of bytes moved to the bottom of the signed bytes, so that one
+  // compare tells the bytes past its top: 0x20 to 0x7E become -128 to -34,
+  // 0x81 to 0xFE become -128 to -3.
+  __m128i ascii = _mm_add_epi8(bytes, _mm_set1_epi8(0x60));
+  __m128i half = _mm_add_epi8(bytes, _mm_set1_epi8(-1));
+  __m128i notAscii = _mm_cmpgt_epi8(ascii, _mm_set1_epi8(-34));
+  __m128i notHalf = _mm_cmpgt_epi8(half, _mm_set1_epi8(-3));
+  __m128i zero = _mm_cmpeq_epi8(bytes, _mm_setzero_si128());
+  return {static_cast<uint32_t>(_mm_movemask_epi8(zero)),
+          static_cast<uint32_t>(_mm_movemask_epi8(notAscii)),
+          static_cast<uint32_t>(_mm_movemask_epi8(notHalf))};
+}
+template <size_t W>
+MIS_ALWAYS_INLINE WindowMarks windowMarks(const char* p) {
+  static_assert(W > 16 && W <= 32);
+  WindowMarks first = sixteenMarks(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p)));
+  WindowMarks last = sixteenMarks(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p + W - 16)));
+  constexpr unsigned kShift = W - 16;
+  return {first.zero | last.zero << kShift, first.notAscii | last.notAscii << kShift,
+          first.notGbkHalf | last.notGbkHalf << kShift};
+}
 #else
 template <size_t N>
 Marks fieldMarks(uint64_t head, uint64_t tail, size_t length) {
   return fieldMarksByWords<N>(head, tail, length);
 }
+#endif
+// 1 when `x` is not zero, without a branch: the top bit of x | -x.
+inline uint64_t nonZero(uint64_t x) { return (x | (0 - x)) >> 63; }
+#if defined(__SSE2__)
+// A field of Width bytes from byte At of a window, as its marks class it.
+template <size_t At, size_t Width>
+struct WindowField {
+  static constexpr uint64_t kBytes = ((uint64_t{1} << Width) - 1) << At;
+  // A length is odd when the byte after the text is an odd number of bytes
+  // from the field's start.
+  static constexpr uint64_t kOddEnds =
+      (At % 2 == 0 ? 0xAAAAAAAAAAAAAAAA : 0x5555555555555555) & (kBytes << 1);
+
+  size_t length;
+  uint64_t notAscii;  // non-zero when the text is not all printable ASCII
+  uint64_t neither;   // 1 when it is neither that nor all GBK characters
+
+  MIS_ALWAYS_INLINE explicit WindowField(const WindowMarks& marks) {
+    // The text ends at the field's first zero byte, or at its end.
+    uint64_t stops = (marks.zero & kBytes) | uint64_t{1} << (At + Width);
+    uint64_t end = stops & (0 - stops);
+    uint64_t text = (end - 1) & kBytes;
+    length = static_cast<size_t>(std::countr_zero(stops)) - At;
+    notAscii = marks.notAscii & text;
+    uint64_t notGbk = (marks.notGbkHalf & text) | (end & kOddEnds);
+    neither = nonZero(notAscii) & nonZero(notGbk);
+  }
+};
 #endif
 // The index, in memory order, of the first byte marked in `marks`.
 inline size_t firstMarked(uint64_t marks) {
@@ -127,7 +192,27 @@ inline size_t firstMarked(uint64_t marks) {
 // Console::endLine.
 class ScreenLine {
  public:
-  void number(int32_t value) { end_ = std::to_chars(end_, end_ + 11, value).ptr; }
+  // In decimal, as std::to_chars writes it; written here, inline, two
+  // digits at a time, because every record line has two.
+  MIS_ALWAYS_INLINE void number(int32_t value) {
+    uint32_t u = static_cast<uint32_t>(value);
+    if (value < 0) {
+      *end_++ = '-';
+      u = 0 - u;
+    }
+    char* p = end_ + decimalDigits(u);
+    end_ = p;
+    while (u >= 100) {
+      p -= 2;
+      std::memcpy(p, kDigitPairs + u % 100 * 2, 2);
+      u /= 100;
+    }
+    if (u >= 10) {
+      std::memcpy(p - 2, kDigitPairs + u * 2, 2);
+    } else {
+      p[-1] = static_cast<char>('0' + u);
+    }
+  }
   void ascii(char c) { *end_++ = c; }
   // Text of the program (ASCII and GBK), a few bytes as the gender label.
   void text(std::string_view gbk) {
@@ -190,7 +275,7 @@ class ScreenLine {
       // on the rare fields that are neither (ASCII and GBK fields mix at
       // random in a file, and a branch on which one a field is would often
       // be guessed wrong).
-      uint64_t neither = ((notAscii | (0 - notAscii)) & (notGbk | (0 - notGbk))) >> 63;
+      uint64_t neither = field_bytes::nonZero(notAscii) & field_bytes::nonZero(notGbk);
       // Shown as it is unless GBK characters go through a conversion: one
       // test, which a GBK terminal always passes.
       uint64_t converted = shown_ != nullptr ? notAscii : 0;
@@ -203,6 +288,51 @@ class ScreenLine {
       }
     }
   }
+  // Two record fields that lie one straight after the other, N and then M
+  // bytes, with `separator` between them: as field(first),
+  // ascii(separator), field(second) show them, with the bytes of both
+  // classed in one go (a record's number and name).
+  template <size_t N, size_t M>
+  MIS_ALWAYS_INLINE void adjacentFields(const char (&first)[N], char separator,
+                                        const char (&second)[M]) {
+#if defined(__SSE2__)
+    constexpr size_t W = N + M;
+    // The compiler sees whether they lie side by side, as a record's do.
+    if constexpr (W > 16 && W <= 32) {
+      if (second == first + N) {
+        field_bytes::WindowMarks marks = field_bytes::windowMarks<W>(first);
+        field_bytes::WindowField<0, N> a(marks);
+        field_bytes::WindowField<N, M> b(marks);
+        // As in field(): the only branch that depends on the bytes is taken
+        // by the rare fields that are neither ASCII nor GBK, or by GBK text
+        // that goes through a conversion.
+        uint64_t converted = shown_ != nullptr ? a.notAscii | b.notAscii : 0;
+        if ((a.neither | b.neither) == 0) {
+          if (converted == 0) {
+            char* out = end_;
+            std::memcpy(out, first, N);
+            out += a.length;
+            *out++ = separator;
+            std::memcpy(out, second, M);
+            end_ = out + b.length;
+          } else {
+            end_ = a.notAscii != 0 ? showGbk(first, a.length, N) : copied(first, a.length);
+            ascii(separator);
+            end_ = b.notAscii != 0 ? showGbk(second, b.length, M) : copied(second, b.length);
+          }
+          return;
+        }
+        field(first, N);
+        ascii(separator);
+        field(second, M);
+        return;
+      }
+    }
+#endif
+    field(first);
+    ascii(separator);
+    field(second);
+  }
   // Record text as the screen shows it: the bytes of `field` up to its zero
   // byte (or all `width` of them), with every control byte and every byte
   // that is no part of a GBK character shown as "?". Text from a file may
@@ -214,6 +344,7 @@ class ScreenLine {
 
  private:
   friend class Console;
+  friend class LineRun;
   ScreenLine(char* end, GbkOutput* gbk, const ShownCharacter* shown)
       : end_(end), gbk_(gbk), shown_(shown) {}
   // What a line calls out of line is handed the line's parts, never the line
@@ -243,6 +374,24 @@ class ScreenLine {
       out += s.size;
     }
     return out;
+  }
+  static constexpr char kDigitPairs[] =
+      "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
+      "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
+      "8081828384858687888990919293949596979899";
+  // The number of decimal digits of `u`: from its bits' count, times
+  // log10(2) (1233 / 4096), less one where it is below that power of ten.
+  static unsigned decimalDigits(uint32_t u) {
+    static constexpr uint32_t kPowers[] = {1,      10,      100,      1000,      10000,
+                                           100000, 1000000, 10000000, 100000000, 1000000000};
+    uint32_t v = u | 1;  // 0 has one digit, as 1 has
+    unsigned t = static_cast<unsigned>(std::bit_width(v)) * 1233 >> 12;
+    return t - (v < kPowers[t]) + 1;
+  }
+  // `length` bytes of text that the terminal shows as they are.
+  char* copied(const char* text, size_t length) const {
+    std::memcpy(end_, text, length);
+    return end_ + length;
   }
   // Program text from `p` on, through the GBK layer, written at `out`;
   // returns the end of what was written.

@@ -5,10 +5,14 @@
 
 #include <algorithm>
 #include <array>
+#include <charconv>
+#include <climits>
+#include <cstddef>
 #include <cstring>
 #include <fstream>
 #include <optional>
 #include <random>
+#include <span>
 #include <string>
 #include <type_traits>
 #include <vector>
@@ -277,33 +281,51 @@ TEST(ConsoleOutput, FieldsShowAsScreenText) {
   }
 }
 
-// What a console shows of `fields` (each of N bytes), each twice (the second
-// time a converting terminal's table already holds its characters), a line
-// each: written whole, or through the byte loop.
-template <size_t N>
-std::string showFields(const std::vector<std::array<char, N>>& fields, bool utf8, bool whole) {
+// What a console shows of `items`, each written as a line by `show`, each
+// twice (the second time a converting terminal's table already holds its
+// characters).
+// Runs `use` on a console with no input that writes to `out`, through the
+// conversion to UTF-8 when `utf8`; all is written when it returns.
+template <class Use>
+void onConsole(OutputSink& out, bool utf8, Use use) {
   StringInput in("");
-  StringOutput out;
   NoTerminal terminal;
-  {
-    std::optional<GbkOutput> gbk;
-    if (utf8) gbk.emplace(out, kUtf8);
-    Console console(in, gbk ? static_cast<OutputSink&>(*gbk) : out, terminal);
+  std::optional<GbkOutput> gbk;
+  if (utf8) gbk.emplace(out, kUtf8);
+  Console console(in, gbk ? static_cast<OutputSink&>(*gbk) : out, terminal);
+  use(console);
+}
+
+// What a console shows of `items`, each written as a line by `show`, each
+// twice (the second time a converting terminal's table already holds its
+// characters).
+template <class T, class Show>
+std::string showTwice(const std::vector<T>& items, bool utf8, size_t room, Show show) {
+  StringOutput out;
+  onConsole(out, utf8, [&](Console& console) {
     for (int pass = 0; pass < 2; ++pass) {
-      for (const std::array<char, N>& f : fields) {
-        ScreenLine line = console.startLine(N + 1);
-        const auto& field = *reinterpret_cast<const char(*)[N]>(f.data());
-        if (whole) {
-          line.field(field);
-        } else {
-          line.field(field, N);
-        }
+      for (const T& item : items) {
+        ScreenLine line = console.startLine(room);
+        show(line, item);
         line.ascii('\n');
         console.endLine(line);
       }
     }
-  }
+  });
   return out.text;
+}
+
+// Fields of N bytes, a line each: written whole, or through the byte loop.
+template <size_t N>
+std::string showFields(const std::vector<std::array<char, N>>& fields, bool utf8, bool whole) {
+  return showTwice(fields, utf8, N + 1, [whole](ScreenLine& line, const std::array<char, N>& f) {
+    const auto& field = *reinterpret_cast<const char(*)[N]>(f.data());
+    if (whole) {
+      line.field(field);
+    } else {
+      line.field(field, N);
+    }
+  });
 }
 
 template <size_t N>
@@ -376,6 +398,160 @@ TEST(ConsoleOutput, WholeFieldsShowAsTheByteLoopShowsThem) {
   for (bool utf8 : {false, true}) {
     EXPECT_EQ(showFields(drawn11, utf8, true), showFields(drawn11, utf8, false)) << utf8;
     EXPECT_EQ(showFields(drawn10, utf8, true), showFields(drawn10, utf8, false)) << utf8;
+  }
+}
+
+// Two fields side by side, as a record's number and name lie.
+struct FieldPair {
+  char first[11];
+  char second[10];
+};
+static_assert(offsetof(FieldPair, second) == 11);
+
+// Each pair as one line: both fields classed in one go, or each through the
+// byte loop.
+std::string showPairs(const std::vector<FieldPair>& pairs, bool utf8, bool together) {
+  return showTwice(pairs, utf8, sizeof(FieldPair) + 1,
+                   [together](ScreenLine& line, const FieldPair& pair) {
+                     if (together) {
+                       line.adjacentFields(pair.first, '\t', pair.second);
+                     } else {
+                       line.field(pair.first, sizeof pair.first);
+                       line.ascii('\t');
+                       line.field(pair.second, sizeof pair.second);
+                     }
+                   });
+}
+
+FieldPair pairOf(std::string_view first, std::string_view second) {
+  FieldPair pair{};
+  std::copy_n(first.begin(), std::min(first.size(), sizeof pair.first), pair.first);
+  std::copy_n(second.begin(), std::min(second.size(), sizeof pair.second), pair.second);
+  return pair;
+}
+
+// A record's number and name, classed together, show as each shows alone:
+// where one ends, bytes after its zero, a text that fills its field, each
+// class on either side.
+TEST(ConsoleOutput, AdjacentFieldsShowAsEachShowsAlone) {
+  const std::vector<FieldPair> pairs = {
+      pairOf("S0000000123", "Emma"),
+      pairOf("S0000000123", "\xD5\xC5\xCE\xB0\xC0\xEE\xC4\xC8\xD5\xC5"),  // both full
+      pairOf(std::string_view("S1\0\x1b[2J\x80\xff", 9), std::string_view("Li\0\x1b", 4)),
+      pairOf("", ""),
+      pairOf("\xC0\xEE\xC4\xC8\xD5\xC5\xCE\xB0\xC0\xEE", "\xC0\xEE\xC4"),  // odd name
+      pairOf("\xC0\xEE\xC4\xC8\xD5\xC5\xCE\xB0\xC0\xEE\xC4", "Emma"),      // odd number
+      pairOf("S0001\x1b]0;x\a", "\xC0\xEE\x80\xC8"),
+      pairOf("S0001",
+             "\x9b"
+             "31m"),
+      pairOf("abc\x7f", "\xC0\xEE\xFF\xC8"),
+  };
+  std::string expected =
+      "S0000000123\tEmma\n"
+      "S0000000123\t\xD5\xC5\xCE\xB0\xC0\xEE\xC4\xC8\xD5\xC5\n"
+      "S1\tLi\n"
+      "\t\n"
+      "\xC0\xEE\xC4\xC8\xD5\xC5\xCE\xB0\xC0\xEE\t\xC0\xEE?\n"
+      "\xC0\xEE\xC4\xC8\xD5\xC5\xCE\xB0\xC0\xEE?\tEmma\n"
+      "S0001?]0;x?\t\xC0\xEE??\n"  // a lone 0xC8 at the end is no character
+      "S0001\t?31m\n"
+      "abc?\t\xC0\xEE??\n";
+  EXPECT_EQ(showPairs(pairs, false, true), expected + expected);
+  EXPECT_EQ(showPairs(pairs, true, true), showPairs(pairs, true, false));
+
+  // Many pairs of bytes drawn from every class, with the zero bytes anywhere.
+  std::mt19937 random(21);
+  std::vector<FieldPair> drawn(6000);
+  for (FieldPair& pair : drawn) {
+    for (std::span<char> field : {std::span<char>(pair.first), std::span<char>(pair.second)}) {
+      bool high = random() % 2 == 0;
+      for (char& c : field) {
+        unsigned pick = random() % 16;
+        c = pick < 13 ? (high ? "\xC4\xD0\x81\xfe"[pick % 4] : "aZ0 ~"[pick % 5])
+                      : "\0\x1b\x7f\x80\xff\x40\x9b"[random() % 7];
+      }
+      if (random() % 3 != 0) field[random() % field.size()] = '\0';
+    }
+  }
+  for (bool utf8 : {false, true}) {
+    EXPECT_EQ(showPairs(drawn, utf8, true), showPairs(drawn, utf8, false)) << utf8;
+  }
+}
+
+// Numbers are written as std::to_chars writes them, at every digit count and
+// at both ends of the range.
+TEST(ConsoleOutput, NumbersAreWrittenAsToCharsWritesThem) {
+  std::vector<int32_t> values = {0, INT32_MIN, INT32_MAX, INT32_MIN + 1};
+  for (int64_t power = 1; power <= 1000000000; power *= 10) {
+    for (int64_t v : {power - 1, power, power + 1, 2 * power, 9 * power}) {
+      if (v <= INT32_MAX) {
+        values.push_back(static_cast<int32_t>(v));
+        values.push_back(static_cast<int32_t>(-v));
+      }
+    }
+  }
+  std::mt19937 random(32);
+  for (int i = 0; i < 2000; ++i) values.push_back(static_cast<int32_t>(random()));
+  StringInput in("");
+  StringOutput out;
+  NoTerminal terminal;
+  std::string expected;
+  {
+    Console console(in, out, terminal);
+    for (int32_t value : values) {
+      ScreenLine line = console.startLine(12);
+      line.number(value);
+      line.ascii(' ');
+      console.endLine(line);
+      char digits[12];
+      expected.append(digits, std::to_chars(digits, digits + sizeof digits, value).ptr);
+      expected += ' ';
+    }
+  }
+  EXPECT_EQ(out.text, expected);
+}
+
+// The writes a sink receives, each whole.
+class BlockOutput : public OutputSink {
+ public:
+  void write(std::string_view bytes) override { blocks.emplace_back(bytes); }
+  std::vector<std::string> blocks;
+};
+
+// A run of lines gives the sink the same blocks as a line started and ended
+// at a time, in both kinds of terminal, with lines of every length up to the
+// room asked for.
+TEST(ConsoleOutput, ARunOfLinesWritesTheBlocksOfSingleLines) {
+  auto write = [](bool utf8, bool run) {
+    BlockOutput out;
+    onConsole(out, utf8, [run](Console& console) {
+      std::mt19937 random(7);
+      const std::string text = "\xC0\xEE\xC4\xC8 Emma \xD5\xC5\xCE\xB0 0123456789 ";
+      auto lineOf = [&](ScreenLine& line) {
+        size_t length = random() % 64;
+        for (size_t i = 0; i < length; ++i) line.ascii('a' + static_cast<char>(i % 26));
+        line.text(std::string_view(text).substr(0, random() % 16 * 2));
+        line.ascii('\n');
+      };
+      if (run) {
+        LineRun lines(console, 64 + 32);
+        for (int i = 0; i < 20000; ++i) lineOf(lines.next());
+      } else {
+        for (int i = 0; i < 20000; ++i) {
+          ScreenLine line = console.startLine(64 + 32);
+          lineOf(line);
+          console.endLine(line);
+        }
+      }
+      console.print("end\n");
+    });
+    return out.blocks;
+  };
+  for (bool utf8 : {false, true}) {
+    std::vector<std::string> single = write(utf8, false);
+    EXPECT_GT(single.size(), 10u) << utf8;
+    EXPECT_EQ(write(utf8, true), single) << utf8;
   }
 }
 
