@@ -43,19 +43,26 @@ std::optional<int64_t> loadRecords(Console& console, FileSystem& files, S& store
     }
     store.expect(file.records());
     count = 0;
-    while (const Data* record = file.next()) {
-      Slot placed = store.place(*record);
-      if (!placed) {
-        // Reading stops at the first record the store cannot take.
-        console.errorLine(placed.error == StoreError::Full
-                              ? "\aERR: Data is full, the rest of the file was not read."
-                              : kNotEnoughSpace);
-        break;
+    std::optional<StoreError> refused;
+    {
+      RecordListing listing(console);
+      while (const Data* record = file.next()) {
+        Slot placed = store.place(*record);
+        if (!placed) {
+          // Reading stops at the first record the store cannot take.
+          refused = placed.error;
+          break;
+        }
+        // Listed from the reader's copy, in the cache, rather than read back
+        // from the store straight after it was written there.
+        listing.add(*record);
+        ++count;
       }
-      // Listed from the reader's copy, in the cache, rather than read back
-      // from the store straight after it was written there.
-      printRecordLine(console, *record);
-      ++count;
+    }
+    if (refused) {
+      console.errorLine(*refused == StoreError::Full
+                            ? "\aERR: Data is full, the rest of the file was not read."
+                            : kNotEnoughSpace);
     }
     if (file.failed()) {
       // A file that cannot be read is one that cannot be opened; nothing read
