@@ -388,9 +388,12 @@ class ScreenLine {
     unsigned t = static_cast<unsigned>(std::bit_width(v)) * 1233 >> 12;
     return t - (v < kPowers[t]) + 1;
   }
-  // `length` bytes of text that the terminal shows as they are.
-  char* copied(const char* text, size_t length) const {
-    std::memcpy(end_, text, length);
+  // The first `length` bytes of a field of N, text that the terminal shows
+  // as it is: the whole field is copied, in a few fixed moves, and the line
+  // moves past the text.
+  template <size_t N>
+  char* copied(const char (&field)[N], size_t length) const {
+    std::memcpy(end_, field, N);
     return end_ + length;
   }
   // Program text from `p` on, through the GBK layer, written at `out`;
