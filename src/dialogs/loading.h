@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 
@@ -46,17 +47,17 @@ std::optional<int64_t> loadRecords(Console& console, FileSystem& files, S& store
     std::optional<StoreError> refused;
     {
       RecordListing listing(console);
-      while (const Data* record = file.next()) {
-        Slot placed = store.place(*record);
-        if (!placed) {
-          // Reading stops at the first record the store cannot take.
-          refused = placed.error;
-          break;
-        }
-        // Listed from the reader's copy, in the cache, rather than read back
-        // from the store straight after it was written there.
-        listing.add(*record);
-        ++count;
+      // A block of records at a time: placed in the store, then listed from
+      // the reader's block, in the cache, rather than read back from the
+      // store straight after they were written there.
+      while (!refused) {
+        std::span<const Data> records = file.nextRecords();
+        if (records.empty()) break;
+        Placed placed = store.placeAll(records);
+        // Reading stops at the first record the store cannot take.
+        refused = placed.error;
+        for (const Data& record : records.first(placed.count)) listing.add(record);
+        count += static_cast<int64_t>(placed.count);
       }
     }
     if (refused) {

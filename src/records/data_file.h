@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <memory>
 #include <new>
+#include <span>
 #include <string>
 
 #include "records/file_system.h"
@@ -40,6 +41,22 @@ class DataFileReader {
     } else {
       decodeData(bytes, decoded_);
       return &decoded_;
+    }
+  }
+  // The next whole records, as many as the block read holds, valid until
+  // the next call; none at the end or when the file cannot be read, as
+  // next(). On a little-endian machine they lie in the block, where a
+  // loading places them and lists them from.
+  std::span<const Data> nextRecords() {
+    if constexpr (std::endian::native == std::endian::little) {
+      if (end_ - pos_ < kRecordSize && !refill()) return {};
+      size_t count = (end_ - pos_) / kRecordSize;
+      const auto* first = std::launder(reinterpret_cast<const Data*>(buffer_.get() + pos_));
+      pos_ += count * kRecordSize;
+      return {first, count};
+    } else {
+      const Data* record = next();
+      return record != nullptr ? std::span<const Data>(record, 1) : std::span<const Data>();
     }
   }
   bool failed() const { return failed_; }

@@ -7,8 +7,10 @@
 // of millions of nodes never recurses.
 #pragma once
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
+#include <span>
 
 #include "records/record.h"
 #include "stores/store.h"
@@ -27,6 +29,14 @@ class NodeAllocator {
   // A new node, or null when there is no memory for it: the next of the
   // nodes made ready, without a call, else whatever newNode() gives.
   Student* allocate() { return ready_ != readyEnd_ ? ready_++ : newNode(); }
+  // Up to `count` of the ready nodes, in order, taken in one go; none when
+  // there are none (allocate() then makes more, or says there is no memory).
+  std::span<Student> takeReady(size_t count) {
+    size_t taken = std::min(count, static_cast<size_t>(readyEnd_ - ready_));
+    Student* first = ready_;
+    ready_ += taken;
+    return {first, taken};
+  }
   virtual void release(Student* node) = 0;
   // About `nodes` more nodes are coming (the records of a data file being
   // loaded), so room for them can be made in one go.
@@ -74,6 +84,29 @@ class LinkedStore {
     last_->next = node;
     last_ = node;
     return {node};
+  }
+  // As place() for each record in turn, until one gets no node: a run of
+  // ready nodes is filled and linked in one loop, with no call per node.
+  Placed placeAll(std::span<const Data> records) {
+    size_t placed = 0;
+    while (placed < records.size()) {
+      std::span<Student> run = nodes_.takeReady(records.size() - placed);
+      if (run.empty()) {
+        if (!place(records[placed])) return {placed, StoreError::NoMemory};
+        ++placed;
+        continue;
+      }
+      const Data* from = records.data() + placed;
+      for (size_t i = 0; i < run.size(); ++i) {
+        static_cast<Data&>(run[i]) = from[i];
+        run[i].next = &run[i] + 1;
+      }
+      run.back().next = nullptr;
+      last_->next = run.data();
+      last_ = &run.back();
+      placed += run.size();
+    }
+    return {placed, std::nullopt};
   }
   void closeLoading() { last_->next = nullptr; }
   void abandonLoading();

@@ -4,7 +4,10 @@
 // "4-Output a file" writes a tab-separated text file.
 #pragma once
 
+#include <algorithm>
+#include <cstddef>
 #include <cstdint>
+#include <span>
 
 #include "records/record.h"
 #include "stores/store.h"
@@ -28,6 +31,14 @@ class SequentialStore {
   void expect(int64_t) {}
   // Full once the table holds 200 records.
   Slot place(const Data& record);
+  Placed placeAll(std::span<const Data> records) {
+    size_t room = static_cast<size_t>(kCapacity - length);
+    size_t count = std::min(room, records.size());
+    std::copy_n(records.data(), count, info + length);
+    length += static_cast<int32_t>(count);
+    if (count < records.size()) return {count, StoreError::Full};
+    return {count, std::nullopt};
+  }
   void closeLoading() {}
   void abandonLoading() { length = 0; }
 

@@ -7,6 +7,7 @@
 #include <random>
 
 #include "datagen.h"
+#include "stores/node_pool.h"
 #include "support/fake_file_system.h"
 #include "support/files.h"
 #include "support/session.h"
@@ -107,6 +108,41 @@ TEST(Loading, AFileThatCannotBeReadIsAskedAgain) {
     EXPECT_EQ(s.out, bannerText() + chosenText(structure) + kAskFile +
                          "\aERR: Cannot open the file, try again.\n" +
                          loadedText(line(1, "A", "a", true, 1), 1) + mainMenuText());
+    EXPECT_EQ(files.openFiles(), 0u);
+  }
+}
+
+// The system's chunks, handed out full of bytes that are no node: nothing
+// may take a fresh chunk's zero bytes for the end of a chain.
+class DirtyChunks : public ChunkSource {
+ public:
+  Block allocate(size_t bytes) override {
+    Block block = systemChunks().allocate(bytes);
+    if (block.base != nullptr) std::memset(block.base, 0xA5, block.bytes);
+    return block;
+  }
+  void release(Block block) override { systemChunks().release(block); }
+};
+
+// A read that fails after a block of records was placed and listed: what
+// was placed is dropped, from a pool's chunk as from single nodes, and the
+// question comes again. (The table is full long before a second block.)
+TEST(Loading, AReadFailingAfterTheFirstBlockDropsWhatWasPlaced) {
+  FakeFileSystem files;
+  files.put("bad.dat", datagen::encode(datagen::randomRecords(5000)));
+  files.put("one.dat", datagen::encode({datagen::record(1, "A", "a", true, 1)}));
+  DirtyChunks chunks;
+  for (NodeSource source : {NodeSource::Chunks, NodeSource::OneAllocationEach}) {
+    NodePool pool(source, chunks);
+    files.fail(FakeFileSystem::Op::Read, 2);
+    Session s = runSession(answerFor(Structure::Linked) + "\nbad.dat\none.dat\npw\npw\n4\n", pool,
+                           nullptr, files);
+    EXPECT_EQ(s.status, 0);
+    const std::string again = "\aERR: Cannot open the file, try again.\n" + kAskFile;
+    size_t at = s.out.find(again);
+    ASSERT_NE(at, std::string::npos);
+    EXPECT_EQ(s.out.substr(at + again.size()),
+              loadedText(line(1, "A", "a", true, 1), 1).substr(kAskFile.size()) + mainMenuText());
     EXPECT_EQ(files.openFiles(), 0u);
   }
 }

@@ -4,8 +4,11 @@
 
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <cstdint>
 #include <cstring>
+#include <span>
+#include <utility>
 #include <vector>
 
 #include "support/fixture.h"
@@ -20,12 +23,14 @@ static_assert(sizeof(Student) == 40, "a node is a record and a pointer");
 class LimitedChunks : public ChunkSource {
  public:
   size_t limit = SIZE_MAX;
+  long chunksLeft = LONG_MAX;  // then every block is refused
   std::vector<size_t> asked;
   long out = 0;
 
   Block allocate(size_t bytes) override {
     asked.push_back(bytes);
-    if (bytes > limit) return {};
+    if (bytes > limit || chunksLeft == 0) return {};
+    --chunksLeft;
     Block block = systemChunks().allocate(bytes);
     if (block.base != nullptr) ++out;
     return block;
@@ -202,6 +207,67 @@ TEST(NodePool, SessionsReadTheSameAsWithOneAllocationPerNode) {
     if (bytes >= 300 * sizeof(Student) && bytes < 301 * sizeof(Student) + 64) ++forTheFile;
   }
   EXPECT_EQ(forTheFile, 2u);
+}
+
+// A block of records placed at once takes the nodes that placing them one at
+// a time takes: the deleted ones first, then the chunk's, then new chunks,
+// and it stops where the nodes run out.
+TEST(NodePool, ABlockTakesTheNodesThatOneRecordAtATimeTakes) {
+  std::vector<Data> records = datagen::randomRecords(3000);
+  struct Placing {
+    Placed placed;
+    std::vector<int32_t> serials;  // of the chain, in order
+    // Where a deleted node came back in the chain, and which it was.
+    std::vector<std::pair<size_t, size_t>> reusedAt;
+  };
+  auto place = [&](bool block) {
+    LimitedChunks chunks;
+    chunks.limit = 16384;  // chunks of a few hundred nodes
+    chunks.chunksLeft = 6;
+    NodePool pool(NodeSource::Chunks, chunks);
+    LinkedStore store(pool);
+    Placing result;
+    if (!store.prepareLoading()) return result;
+    for (int i = 0; i < 10; ++i) store.place(records[static_cast<size_t>(i)]);
+    std::vector<Student*> deleted = {store.head->next->next, store.head->next->next->next};
+    store.removeAt(2);
+    store.removeAt(2);
+    std::span<const Data> rest(records.data() + 10, records.size() - 10);
+    if (block) {
+      result.placed = store.placeAll(rest.first(1000));
+      if (!result.placed.error) {
+        Placed more = store.placeAll(rest.subspan(1000));
+        result.placed = {result.placed.count + more.count, more.error};
+      }
+    } else {
+      for (const Data& record : rest) {
+        if (!store.place(record)) {
+          result.placed.error = StoreError::NoMemory;
+          break;
+        }
+        ++result.placed.count;
+      }
+    }
+    store.closeLoading();
+    for (const Student* p = store.head->next; p != nullptr; p = p->next) {
+      result.serials.push_back(p->iSerial);
+      for (size_t d = 0; d < deleted.size(); ++d) {
+        if (p == deleted[d]) result.reusedAt.emplace_back(result.serials.size() - 1, d);
+      }
+    }
+    return result;
+  };
+  Placing oneAtATime = place(false);
+  Placing inBlocks = place(true);
+  ASSERT_EQ(oneAtATime.placed.error, StoreError::NoMemory) << "the chunks ran out";
+  EXPECT_GT(oneAtATime.placed.count, 1000u);
+  EXPECT_EQ(inBlocks.placed.count, oneAtATime.placed.count);
+  EXPECT_EQ(inBlocks.placed.error, oneAtATime.placed.error);
+  EXPECT_EQ(inBlocks.serials, oneAtATime.serials);
+  // Eight records stayed; the deleted nodes come next, the last one first.
+  using Reuse = std::vector<std::pair<size_t, size_t>>;
+  EXPECT_EQ(oneAtATime.reusedAt, (Reuse{{8, 1}, {9, 0}}));
+  EXPECT_EQ(inBlocks.reusedAt, oneAtATime.reusedAt);
 }
 
 TEST(SystemChunks, LargeBlocksAreWholePagesAndSmallOnesComeFromTheHeap) {

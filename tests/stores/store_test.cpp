@@ -6,6 +6,8 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <cstring>
+#include <span>
 #include <string>
 #include <utility>
 #include <vector>
@@ -177,6 +179,23 @@ TEST(SequentialStore, TwoHundredRecordsFillTheTable) {
   ASSERT_TRUE(store.insertAt(199));
   EXPECT_TRUE(store.full());
   EXPECT_EQ(rows(store).back().first, 200);
+}
+
+// A block placed in the table fills it up to 200 records and says why it
+// stopped there.
+TEST(SequentialStore, ABlockFillsTheTableAndNoMore) {
+  std::vector<Data> records = datagen::randomRecords(260);
+  SequentialStore store;
+  ASSERT_TRUE(store.prepareLoading());
+  Placed first = store.placeAll(std::span<const Data>(records).first(150));
+  EXPECT_EQ(first.count, 150u);
+  EXPECT_FALSE(first.error);
+  Placed second = store.placeAll(std::span<const Data>(records).subspan(150));
+  EXPECT_EQ(second.count, 50u);
+  EXPECT_EQ(second.error, StoreError::Full);
+  EXPECT_EQ(store.placeAll(std::span<const Data>(records).first(1)).count, 0u);
+  ASSERT_TRUE(store.full());
+  EXPECT_EQ(std::memcmp(store.info, records.data(), sizeof store.info), 0);
 }
 
 TEST(LinkedStore, NoNodeForAnInsertionLeavesTheChainAsItWas) {
