@@ -56,7 +56,7 @@ Console::Console(InputSource& in, OutputSink& out, Terminal& terminal)
       target_(gbk_ ? gbk_->terminal() : out),
       growth_(gbk_ ? GbkOutput::kGrowth : 1),
       slack_(gbk_ ? GbkOutput::kSlack : 0),
-      output_(kOutputBlock + kPiece * growth_ + slack_),
+      output_(kOutputBlock + roomFor(kPiece)),
       input_(UntouchedBlock<char>::zeroed(kInputBlock)) {}
 
 Console::~Console() { flush(); }

@@ -140,7 +140,7 @@ class Console {
   // and end its line: a line begun before it has its room, and one begun at
   // it or after would have been flushed before.
   const char* runLimit(size_t size) const {
-    return output_.data() + std::min(kOutputBlock, output_.size() - (size * growth_ + slack_) + 1);
+    return output_.data() + std::min(kOutputBlock, output_.size() - roomFor(size) + 1);
   }
   // `message` is the whole line, "\aERR: " included.
   void errorLine(std::string_view message) { printLine(message); }
@@ -172,9 +172,12 @@ class Console {
   int get();
   bool fill();
   Answer readLineAs(bool secret);
+  // The most that `size` bytes of text take in the output buffer once
+  // converted, with the conversion's scratch room.
+  size_t roomFor(size_t size) const { return size * growth_ + slack_; }
   // Where `size` bytes of text go in the output buffer, converted.
   char* room(size_t size) {
-    if (output_.size() - used_ < size * growth_ + slack_) flush();
+    if (output_.size() - used_ < roomFor(size)) flush();
     return output_.data() + used_;
   }
 
