@@ -23,6 +23,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <array>
 #include <bit>
 #include <charconv>
 #include <cstddef>
@@ -104,6 +105,33 @@ size_t textLength(const char (&field)[N]) {
   return n < 8 ? n : N - 8 + firstZero(field + (N - 8));
 }
 
+// 0 to 999: the digits, then their count, so that a score is written with
+// no branch on how many digits it has (a column of scores mixes one, two and
+// three at random, and such a branch is often guessed wrong).
+struct SmallNumber {
+  char digits[3];
+  uint8_t count;
+};
+constexpr std::array<SmallNumber, 1000> kSmallNumbers = [] {
+  std::array<SmallNumber, 1000> numbers{};
+  for (unsigned u = 0; u < numbers.size(); ++u) {
+    SmallNumber& n = numbers[u];
+    n.count = static_cast<uint8_t>(u >= 100 ? 3 : u >= 10 ? 2 : 1);
+    for (unsigned i = n.count, rest = u; i-- > 0; rest /= 10) {
+      n.digits[i] = static_cast<char>('0' + rest % 10);
+    }
+  }
+  return numbers;
+}();
+inline char* writeNumber(char* p, int32_t value) {
+  auto u = static_cast<uint32_t>(value);
+  if (u < kSmallNumbers.size()) {
+    std::memcpy(p, &kSmallNumbers[u], sizeof(SmallNumber));
+    return p + kSmallNumbers[u].count;
+  }
+  return std::to_chars(p, p + 11, value).ptr;
+}
+
 // One record line at `p`; returns its end.
 inline char* formatLine(char* p, const Record& r) {
   p = std::to_chars(p, p + 11, r.serial).ptr;
@@ -116,7 +144,7 @@ inline char* formatLine(char* p, const Record& r) {
   p += textLength(r.name);
   *p++ = '\t';
   std::memcpy(p, r.gender ? "\xC4\xD0\t" : "\xC5\xAE\t", 3);
-  p = std::to_chars(p + 3, p + 9, r.score).ptr;
+  p = writeNumber(p + 3, r.score);
   *p++ = '\n';
   return p;
 }

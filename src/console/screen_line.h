@@ -196,6 +196,17 @@ class ScreenLine {
   // digits at a time, because every record line has two.
   MIS_ALWAYS_INLINE void number(int32_t value) {
     uint32_t u = static_cast<uint32_t>(value);
+    if (u < kSmallNumbers.size()) {
+      // Every score: its digits from the table, with no branch on how many
+      // there are (a column of scores mixes one, two and three digits at
+      // random, and a branch on that would often be guessed wrong). The
+      // fourth byte written is the count, past the text, within the room
+      // of the line.
+      const SmallNumber& small = kSmallNumbers[u];
+      std::memcpy(end_, &small, sizeof small);
+      end_ += small.count;
+      return;
+    }
     if (value < 0) {
       *end_++ = '-';
       u = 0 - u;
@@ -375,6 +386,23 @@ class ScreenLine {
     }
     return out;
   }
+  // 0 to 999 as number() writes them: the digits, then their count.
+  struct SmallNumber {
+    char digits[3];
+    uint8_t count;
+  };
+  static_assert(sizeof(SmallNumber) == 4);
+  static constexpr std::array<SmallNumber, 1000> kSmallNumbers = [] {
+    std::array<SmallNumber, 1000> numbers{};
+    for (unsigned u = 0; u < numbers.size(); ++u) {
+      SmallNumber& n = numbers[u];
+      n.count = static_cast<uint8_t>(u >= 100 ? 3 : u >= 10 ? 2 : 1);
+      for (unsigned i = n.count, rest = u; i-- > 0; rest /= 10) {
+        n.digits[i] = static_cast<char>('0' + rest % 10);
+      }
+    }
+    return numbers;
+  }();
   static constexpr char kDigitPairs[] =
       "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
       "40414243444546474849505152535455565758596061626364656667686970717273747576777879"

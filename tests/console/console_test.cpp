@@ -483,6 +483,8 @@ TEST(ConsoleOutput, AdjacentFieldsShowAsEachShowsAlone) {
 // at both ends of the range.
 TEST(ConsoleOutput, NumbersAreWrittenAsToCharsWritesThem) {
   std::vector<int32_t> values = {0, INT32_MIN, INT32_MAX, INT32_MIN + 1};
+  // Every value around the scores' range, which has a table of its own.
+  for (int32_t v = -1001; v <= 1001; ++v) values.push_back(v);
   for (int64_t power = 1; power <= 1000000000; power *= 10) {
     for (int64_t v : {power - 1, power, power + 1, 2 * power, 9 * power}) {
       if (v <= INT32_MAX) {
