@@ -112,8 +112,7 @@ Marks fieldMarks(uint64_t head, uint64_t tail, size_t length) {
   auto notGbk = (~static_cast<unsigned>(_mm_movemask_epi8(half)) & text) | (length % 2);
   return {notAscii, notGbk};
 }
-// The bytes of a window of W bytes (17 to 32) at `p`, from its first and
-// its last sixteen side by side: bit i of each mask stands for byte i.
+// The bytes of sixteen at a time: bit i of each mask stands for byte i.
 struct WindowMarks {
   uint32_t zero;
   uint32_t notAscii;    // not printable ASCII
@@ -132,15 +131,62 @@ MIS_ALWAYS_INLINE WindowMarks sixteenMarks(__m128i bytes) {
           static_cast<uint32_t>(_mm_movemask_epi8(notAscii)),
           static_cast<uint32_t>(_mm_movemask_epi8(notHalf))};
 }
-template <size_t W>
-MIS_ALWAYS_INLINE WindowMarks windowMarks(const char* p) {
-  static_assert(W > 16 && W <= 32);
-  WindowMarks first = sixteenMarks(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p)));
-  WindowMarks last = sixteenMarks(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p + W - 16)));
-  constexpr unsigned kShift = W - 16;
-  return {first.zero | last.zero << kShift, first.notAscii | last.notAscii << kShift,
-          first.notGbkHalf | last.notGbkHalf << kShift};
-}
+// Two fields side by side, N and then M bytes (17 to 32 together), classed
+// together from sixteen bytes at their start and sixteen at their end. The
+// two are set apart in one word, each with a bit to spare above it, so that
+// one subtraction finds where each text ends and one addition tells of each
+// whether it has a marked byte:
+//   bits 0 to N-1       the first field, bit N its end;
+//   bits N+1 to B-1     bytes that belong to neither (from the overlap);
+//   bits B to B+M-1     the second field (B = N - M + 17), bit B+M its end.
+template <size_t N, size_t M>
+struct FieldPair {
+  static_assert(N + M > 16 && N + M <= 32 && N <= 16 && M <= 16 && N + 1 >= M);
+  static constexpr unsigned kSecond = N - M + 17;
+  static constexpr uint64_t kFirstBytes = (uint64_t{1} << N) - 1;
+  static constexpr uint64_t kSecondBytes = ((uint64_t{1} << M) - 1) << kSecond;
+  static constexpr uint64_t kStarts = uint64_t{1} | uint64_t{1} << kSecond;
+  static constexpr uint64_t kEnds = uint64_t{1} << N | uint64_t{1} << (kSecond + M);
+  // The bytes at an even distance from their field's start: the last byte
+  // of a text of odd length.
+  static constexpr uint64_t kOddLasts =
+      (0x5555555555555555 & kFirstBytes) |
+      ((kSecond % 2 == 0 ? 0x5555555555555555 : 0xAAAAAAAAAAAAAAAA) & kSecondBytes);
+
+  size_t firstLength;
+  size_t secondLength;
+  uint64_t notAscii;  // of each text, its bytes that are not printable ASCII
+  uint64_t neither;   // non-zero when a text is neither that nor GBK characters
+
+  MIS_ALWAYS_INLINE explicit FieldPair(const char* p) {
+    WindowMarks head = sixteenMarks(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p)));
+    WindowMarks tail =
+        sixteenMarks(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p + N + M - 16)));
+    // The tail's byte i is the pair's byte N + M - 16 + i.
+    constexpr unsigned kShift = N + 1;
+    uint64_t zero = head.zero | uint64_t{tail.zero} << kShift;
+    uint64_t ascii = head.notAscii | uint64_t{tail.notAscii} << kShift;
+    uint64_t half = head.notGbkHalf | uint64_t{tail.notGbkHalf} << kShift;
+    // A text ends at its field's first zero byte, or at its field's end.
+    // Subtracting each field's first bit borrows up to that end: the bits
+    // that come on are the text, the one that goes off its end.
+    uint64_t stops = zero | kEnds;
+    uint64_t borrowed = stops - kStarts;
+    uint64_t text = borrowed & ~stops;
+    uint64_t ends = stops & ~borrowed;
+    firstLength = static_cast<size_t>(std::countr_zero(ends));
+    secondLength = static_cast<size_t>(std::bit_width(ends)) - 1 - kSecond;
+    notAscii = ascii & text;
+    // Not GBK characters: a byte that is not a GBK half, or an odd length.
+    uint64_t notGbk = (half & text) | ((ends >> 1) & kOddLasts);
+    // Adding a field's bits all set carries into its end bit when any of
+    // its bits is set.
+    constexpr uint64_t kAll = kFirstBytes | kSecondBytes;
+    neither = (notAscii + kAll) & (notGbk + kAll) & kEnds;
+  }
+  uint64_t firstNotAscii() const { return notAscii & kFirstBytes; }
+  uint64_t secondNotAscii() const { return notAscii & kSecondBytes; }
+};
 #else
 template <size_t N>
 Marks fieldMarks(uint64_t head, uint64_t tail, size_t length) {
@@ -149,32 +195,6 @@ Marks fieldMarks(uint64_t head, uint64_t tail, size_t length) {
 #endif
 // 1 when `x` is not zero, without a branch: the top bit of x | -x.
 inline uint64_t nonZero(uint64_t x) { return (x | (0 - x)) >> 63; }
-#if defined(__SSE2__)
-// A field of Width bytes from byte At of a window, as its marks class it.
-template <size_t At, size_t Width>
-struct WindowField {
-  static constexpr uint64_t kBytes = ((uint64_t{1} << Width) - 1) << At;
-  // A length is odd when the byte after the text is an odd number of bytes
-  // from the field's start.
-  static constexpr uint64_t kOddEnds =
-      (At % 2 == 0 ? 0xAAAAAAAAAAAAAAAA : 0x5555555555555555) & (kBytes << 1);
-
-  size_t length;
-  uint64_t notAscii;  // non-zero when the text is not all printable ASCII
-  uint64_t neither;   // 1 when it is neither that nor all GBK characters
-
-  MIS_ALWAYS_INLINE explicit WindowField(const WindowMarks& marks) {
-    // The text ends at the field's first zero byte, or at its end.
-    uint64_t stops = (marks.zero & kBytes) | uint64_t{1} << (At + Width);
-    uint64_t end = stops & (0 - stops);
-    uint64_t text = (end - 1) & kBytes;
-    length = static_cast<size_t>(std::countr_zero(stops)) - At;
-    notAscii = marks.notAscii & text;
-    uint64_t notGbk = (marks.notGbkHalf & text) | (end & kOddEnds);
-    neither = nonZero(notAscii) & nonZero(notGbk);
-  }
-};
-#endif
 // The index, in memory order, of the first byte marked in `marks`.
 inline size_t firstMarked(uint64_t marks) {
   if constexpr (std::endian::native == std::endian::little) {
@@ -311,25 +331,25 @@ class ScreenLine {
     // The compiler sees whether they lie side by side, as a record's do.
     if constexpr (W > 16 && W <= 32) {
       if (second == first + N) {
-        field_bytes::WindowMarks marks = field_bytes::windowMarks<W>(first);
-        field_bytes::WindowField<0, N> a(marks);
-        field_bytes::WindowField<N, M> b(marks);
+        field_bytes::FieldPair<N, M> pair(first);
         // As in field(): the only branch that depends on the bytes is taken
         // by the rare fields that are neither ASCII nor GBK, or by GBK text
         // that goes through a conversion.
-        uint64_t converted = shown_ != nullptr ? a.notAscii | b.notAscii : 0;
-        if ((a.neither | b.neither) == 0) {
+        uint64_t converted = shown_ != nullptr ? pair.notAscii : 0;
+        if (pair.neither == 0) {
           if (converted == 0) {
             char* out = end_;
             std::memcpy(out, first, N);
-            out += a.length;
+            out += pair.firstLength;
             *out++ = separator;
             std::memcpy(out, second, M);
-            end_ = out + b.length;
+            end_ = out + pair.secondLength;
           } else {
-            end_ = a.notAscii != 0 ? showGbk(first, a.length, N) : copied(first, a.length);
+            end_ = pair.firstNotAscii() != 0 ? showGbk(first, pair.firstLength, N)
+                                             : copied(first, pair.firstLength);
             ascii(separator);
-            end_ = b.notAscii != 0 ? showGbk(second, b.length, M) : copied(second, b.length);
+            end_ = pair.secondNotAscii() != 0 ? showGbk(second, pair.secondLength, M)
+                                              : copied(second, pair.secondLength);
           }
           return;
         }
