@@ -131,6 +131,16 @@ MIS_ALWAYS_INLINE WindowMarks sixteenMarks(__m128i bytes) {
           static_cast<uint32_t>(_mm_movemask_epi8(notAscii)),
           static_cast<uint32_t>(_mm_movemask_epi8(notHalf))};
 }
+// The index of the lowest set bit of `x`, which is not zero: without the
+// test for zero that std::countr_zero needs where the processor's
+// instruction leaves it undefined.
+inline unsigned lowestSet(uint64_t x) {
+#if defined(__GNUC__)
+  return static_cast<unsigned>(__builtin_ctzll(x));
+#else
+  return static_cast<unsigned>(std::countr_zero(x));
+#endif
+}
 // Two fields side by side, N and then M bytes (17 to 32 together), classed
 // together from sixteen bytes at their start and sixteen at their end. The
 // two are set apart in one word, each with a bit to spare above it, so that
@@ -174,8 +184,8 @@ struct FieldPair {
     uint64_t borrowed = stops - kStarts;
     uint64_t text = borrowed & ~stops;
     uint64_t ends = stops & ~borrowed;
-    firstLength = static_cast<size_t>(std::countr_zero(ends));
-    secondLength = static_cast<size_t>(std::bit_width(ends)) - 1 - kSecond;
+    firstLength = lowestSet(ends);
+    secondLength = lowestSet(ends >> kSecond);
     notAscii = ascii & text;
     // Not GBK characters: a byte that is not a GBK half, or an odd length.
     uint64_t notGbk = (half & text) | ((ends >> 1) & kOddLasts);
@@ -245,6 +255,8 @@ class ScreenLine {
     }
   }
   void ascii(char c) { *end_++ = c; }
+  // Whether GBK text is converted for the terminal as it is written.
+  bool converts() const { return shown_ != nullptr; }
   // Text of the program (ASCII and GBK), a few bytes as the gender label.
   void text(std::string_view gbk) {
     const char* p = gbk.data();

@@ -31,7 +31,16 @@ void printRecordLine(Console& console, const Data& record);
 class RecordListing {
  public:
   explicit RecordListing(Console& console) : lines_(console, kRecordLineMax) {}
-  MIS_ALWAYS_INLINE void add(const Data& record) { writeRecordLine(lines_.next(), record); }
+  MIS_ALWAYS_INLINE void add(const Data& record) {
+    ScreenLine& line = lines_.next();
+    // The same line written in two places: in each the compiler knows
+    // whether the line converts, and leaves out the other kind's work.
+    if (line.converts()) {
+      writeRecordLine(line, record);
+    } else {
+      writeRecordLine(line, record);
+    }
+  }
 
  private:
   LineRun lines_;
