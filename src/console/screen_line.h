@@ -115,21 +115,22 @@ Marks fieldMarks(uint64_t head, uint64_t tail, size_t length) {
 // The bytes of sixteen at a time: bit i of each mask stands for byte i.
 struct WindowMarks {
   uint32_t zero;
-  uint32_t notAscii;    // not printable ASCII
-  uint32_t notGbkHalf;  // not 0x81 to 0xFE
+  uint32_t ascii;    // printable ASCII
+  uint32_t gbkHalf;  // 0x81 to 0xFE
 };
 MIS_ALWAYS_INLINE WindowMarks sixteenMarks(__m128i bytes) {
   // A range of bytes moved to the bottom of the signed bytes, so that one
-  // compare tells the bytes past its top: 0x20 to 0x7E become -128 to -34,
-  // 0x81 to 0xFE become -128 to -3.
+  // compare tells the bytes in it: 0x20 to 0x7E become -128 to -34, 0x81 to
+  // 0xFE become -128 to -3. (Asked the other way round, whether a byte is
+  // past the range, the compiler adds a compare to turn the answer over.)
   __m128i ascii = _mm_add_epi8(bytes, _mm_set1_epi8(0x60));
   __m128i half = _mm_add_epi8(bytes, _mm_set1_epi8(-1));
-  __m128i notAscii = _mm_cmpgt_epi8(ascii, _mm_set1_epi8(-34));
-  __m128i notHalf = _mm_cmpgt_epi8(half, _mm_set1_epi8(-3));
+  __m128i isAscii = _mm_cmplt_epi8(ascii, _mm_set1_epi8(-33));
+  __m128i isHalf = _mm_cmplt_epi8(half, _mm_set1_epi8(-2));
   __m128i zero = _mm_cmpeq_epi8(bytes, _mm_setzero_si128());
   return {static_cast<uint32_t>(_mm_movemask_epi8(zero)),
-          static_cast<uint32_t>(_mm_movemask_epi8(notAscii)),
-          static_cast<uint32_t>(_mm_movemask_epi8(notHalf))};
+          static_cast<uint32_t>(_mm_movemask_epi8(isAscii)),
+          static_cast<uint32_t>(_mm_movemask_epi8(isHalf))};
 }
 // The index of the lowest set bit of `x`, which is not zero: without the
 // test for zero that std::countr_zero needs where the processor's
@@ -175,8 +176,8 @@ struct FieldPair {
     // The tail's byte i is the pair's byte N + M - 16 + i.
     constexpr unsigned kShift = N + 1;
     uint64_t zero = head.zero | uint64_t{tail.zero} << kShift;
-    uint64_t ascii = head.notAscii | uint64_t{tail.notAscii} << kShift;
-    uint64_t half = head.notGbkHalf | uint64_t{tail.notGbkHalf} << kShift;
+    uint64_t ascii = head.ascii | uint64_t{tail.ascii} << kShift;
+    uint64_t half = head.gbkHalf | uint64_t{tail.gbkHalf} << kShift;
     // A text ends at its field's first zero byte, or at its field's end.
     // Subtracting each field's first bit borrows up to that end: the bits
     // that come on are the text, the one that goes off its end.
@@ -186,9 +187,9 @@ struct FieldPair {
     uint64_t ends = stops & ~borrowed;
     firstLength = lowestSet(ends);
     secondLength = lowestSet(ends >> kSecond);
-    notAscii = ascii & text;
+    notAscii = text & ~ascii;
     // Not GBK characters: a byte that is not a GBK half, or an odd length.
-    uint64_t notGbk = (half & text) | ((ends >> 1) & kOddLasts);
+    uint64_t notGbk = (text & ~half) | ((ends >> 1) & kOddLasts);
     // Adding a field's bits all set carries into its end bit when any of
     // its bits is set.
     constexpr uint64_t kAll = kFirstBytes | kSecondBytes;
