@@ -224,6 +224,9 @@ class LineRun {
     }
     return line_;
   }
+  // Where the lines written since next() may go on without it: a line that
+  // starts before this point has its room.
+  const char* limit() const { return limit_; }
 
  private:
   Console& console_;

@@ -10,6 +10,18 @@ bool isGbkLead(unsigned char c) { return c >= 0x81 && c <= 0xFE; }
 bool isGbkTrail(unsigned char c) { return c >= 0x40 && c <= 0xFE && c != 0x7F; }
 }  // namespace
 
+bool haveWideBytes() {
+#if MIS_WIDE_BYTES
+  // The compiler's check also asks whether the system saves the wide
+  // registers.
+  static const bool have = __builtin_cpu_supports("avx2") && __builtin_cpu_supports("bmi") &&
+                           __builtin_cpu_supports("bmi2");
+  return have;
+#else
+  return false;
+#endif
+}
+
 // Out of line, as the whole fields that most records hold never reach it.
 char* ScreenLine::showField(const char* field, size_t width, char* out, GbkOutput* gbk,
                             const ShownCharacter* shown) {

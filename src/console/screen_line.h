@@ -16,6 +16,16 @@
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
+// Where the compiler can build functions for a wider instruction set than
+// the program's own, chosen when the program runs (haveWideBytes()): AVX2,
+// which classes thirty-two bytes at a time, and BMI.
+#if defined(__SSE2__) && defined(__GNUC__) && (defined(__x86_64__) || defined(__i386__))
+#include <immintrin.h>
+#define MIS_WIDE_BYTES 1
+#define MIS_WIDE_TARGET gnu::target("avx2,bmi,bmi2")
+#else
+#define MIS_WIDE_BYTES 0
+#endif
 
 // For the few functions of a record line that must be part of the loop
 // that lists a whole file, which the compiler would otherwise call.
@@ -28,6 +38,9 @@
 namespace mis {
 
 class GbkOutput;
+
+// Whether this processor has the wider instruction set (MIS_WIDE_BYTES).
+bool haveWideBytes();
 
 // A GBK character as a terminal of another set shows it: an entry of the GBK
 // layer's table (codepage.h), empty until the character is first converted.
@@ -149,11 +162,47 @@ inline unsigned lowestSet(uint64_t x) {
 // whether it has a marked byte:
 //   bits 0 to N-1       the first field, bit N its end;
 //   bits N+1 to B-1     bytes that belong to neither (from the overlap);
-//   bits B to B+M-1     the second field (B = N - M + 17), bit B+M its end.
+//   bits B to B+M-1     the second field, bit B+M its end.
+// The sixteen bytes at the end go above those at the start: shifted by N + 1
+// (B = N - M + 17), or, where thirty-two bytes are classed at a time, by 16
+// (B = 32 - M).
+struct PairMarks {
+  uint64_t zero;
+  uint64_t ascii;  // printable ASCII
+  uint64_t half;   // a GBK half
+};
 template <size_t N, size_t M>
+MIS_ALWAYS_INLINE PairMarks narrowMarks(const char* p) {
+  WindowMarks head = sixteenMarks(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p)));
+  WindowMarks tail =
+      sixteenMarks(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p + N + M - 16)));
+  constexpr unsigned kShift = N + 1;
+  return {head.zero | uint64_t{tail.zero} << kShift, head.ascii | uint64_t{tail.ascii} << kShift,
+          head.gbkHalf | uint64_t{tail.gbkHalf} << kShift};
+}
+#if MIS_WIDE_BYTES
+// The same classes as sixteenMarks(), of both sixteens at once. Not forced
+// inline: a function of the program's own instruction set may not take it
+// in; a function of the wider set that is flattened does.
+template <size_t N, size_t M>
+[[MIS_WIDE_TARGET]] inline PairMarks wideMarks(const char* p) {
+  __m256i bytes = _mm256_inserti128_si256(
+      _mm256_castsi128_si256(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p))),
+      _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + N + M - 16)), 1);
+  __m256i ascii = _mm256_add_epi8(bytes, _mm256_set1_epi8(0x60));
+  __m256i half = _mm256_add_epi8(bytes, _mm256_set1_epi8(-1));
+  __m256i isAscii = _mm256_cmpgt_epi8(_mm256_set1_epi8(-33), ascii);
+  __m256i isHalf = _mm256_cmpgt_epi8(_mm256_set1_epi8(-2), half);
+  __m256i zero = _mm256_cmpeq_epi8(bytes, _mm256_setzero_si256());
+  return {static_cast<uint32_t>(_mm256_movemask_epi8(zero)),
+          static_cast<uint32_t>(_mm256_movemask_epi8(isAscii)),
+          static_cast<uint32_t>(_mm256_movemask_epi8(isHalf))};
+}
+#endif
+template <size_t N, size_t M, bool kWide>
 struct FieldPair {
   static_assert(N + M > 16 && N + M <= 32 && N <= 16 && M <= 16 && N + 1 >= M);
-  static constexpr unsigned kSecond = N - M + 17;
+  static constexpr unsigned kSecond = kWide ? 32 - M : N - M + 17;
   static constexpr uint64_t kFirstBytes = (uint64_t{1} << N) - 1;
   static constexpr uint64_t kSecondBytes = ((uint64_t{1} << M) - 1) << kSecond;
   static constexpr uint64_t kStarts = uint64_t{1} | uint64_t{1} << kSecond;
@@ -169,27 +218,19 @@ struct FieldPair {
   uint64_t notAscii;  // of each text, its bytes that are not printable ASCII
   uint64_t neither;   // non-zero when a text is neither that nor GBK characters
 
-  MIS_ALWAYS_INLINE explicit FieldPair(const char* p) {
-    WindowMarks head = sixteenMarks(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p)));
-    WindowMarks tail =
-        sixteenMarks(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p + N + M - 16)));
-    // The tail's byte i is the pair's byte N + M - 16 + i.
-    constexpr unsigned kShift = N + 1;
-    uint64_t zero = head.zero | uint64_t{tail.zero} << kShift;
-    uint64_t ascii = head.ascii | uint64_t{tail.ascii} << kShift;
-    uint64_t half = head.gbkHalf | uint64_t{tail.gbkHalf} << kShift;
+  MIS_ALWAYS_INLINE explicit FieldPair(const PairMarks& marks) {
     // A text ends at its field's first zero byte, or at its field's end.
     // Subtracting each field's first bit borrows up to that end: the bits
     // that come on are the text, the one that goes off its end.
-    uint64_t stops = zero | kEnds;
+    uint64_t stops = marks.zero | kEnds;
     uint64_t borrowed = stops - kStarts;
     uint64_t text = borrowed & ~stops;
     uint64_t ends = stops & ~borrowed;
     firstLength = lowestSet(ends);
     secondLength = lowestSet(ends >> kSecond);
-    notAscii = text & ~ascii;
+    notAscii = text & ~marks.ascii;
     // Not GBK characters: a byte that is not a GBK half, or an odd length.
-    uint64_t notGbk = (text & ~half) | ((ends >> 1) & kOddLasts);
+    uint64_t notGbk = (text & ~marks.half) | ((ends >> 1) & kOddLasts);
     // Adding a field's bits all set carries into its end bit when any of
     // its bits is set.
     constexpr uint64_t kAll = kFirstBytes | kSecondBytes;
@@ -258,6 +299,8 @@ class ScreenLine {
   void ascii(char c) { *end_++ = c; }
   // Whether GBK text is converted for the terminal as it is written.
   bool converts() const { return shown_ != nullptr; }
+  // Whether the line ends before `limit`.
+  bool endsBefore(const char* limit) const { return end_ < limit; }
   // Text of the program (ASCII and GBK), a few bytes as the gender label.
   void text(std::string_view gbk) {
     const char* p = gbk.data();
@@ -336,7 +379,9 @@ class ScreenLine {
   // bytes, with `separator` between them: as field(first),
   // ascii(separator), field(second) show them, with the bytes of both
   // classed in one go (a record's number and name).
-  template <size_t N, size_t M>
+  // With kWide, the bytes are classed with the wider instruction set: only
+  // in a function built for it, on a processor that has it.
+  template <bool kWide = false, size_t N, size_t M>
   MIS_ALWAYS_INLINE void adjacentFields(const char (&first)[N], char separator,
                                         const char (&second)[M]) {
 #if defined(__SSE2__)
@@ -344,7 +389,18 @@ class ScreenLine {
     // The compiler sees whether they lie side by side, as a record's do.
     if constexpr (W > 16 && W <= 32) {
       if (second == first + N) {
-        field_bytes::FieldPair<N, M> pair(first);
+        field_bytes::PairMarks marks;
+#if MIS_WIDE_BYTES
+        if constexpr (kWide) {
+          marks = field_bytes::wideMarks<N, M>(first);
+        } else {
+          marks = field_bytes::narrowMarks<N, M>(first);
+        }
+#else
+        static_assert(!kWide);
+        marks = field_bytes::narrowMarks<N, M>(first);
+#endif
+        field_bytes::FieldPair<N, M, kWide> pair(marks);
         // As in field(): the only branch that depends on the bytes is taken
         // by the rare fields that are neither ASCII nor GBK, or by GBK text
         // that goes through a conversion.

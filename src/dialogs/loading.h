@@ -56,7 +56,7 @@ std::optional<int64_t> loadRecords(Console& console, FileSystem& files, S& store
         Placed placed = store.placeAll(records);
         // Reading stops at the first record the store cannot take.
         refused = placed.error;
-        for (const Data& record : records.first(placed.count)) listing.add(record);
+        listing.addAll(records.first(placed.count));
         count += static_cast<int64_t>(placed.count);
       }
     }

@@ -4,17 +4,22 @@
 // and no byte of it may reach the terminal as a command.
 #pragma once
 
+#include <span>
+
 #include "console/console.h"
 #include "records/record.h"
 
 namespace mis {
 
 // The record line of `record` written into `line`. Inline: a listing of a
-// whole file writes one for every record, in its loop.
+// whole file writes one for every record, in its loop. With kWide, the
+// number and name are classed with the wider instruction set
+// (ScreenLine::adjacentFields).
+template <bool kWide = false>
 MIS_ALWAYS_INLINE void writeRecordLine(ScreenLine& line, const Data& record) {
   line.number(record.iSerial);
   line.ascii('\t');
-  line.adjacentFields(record.sStuNum, '\t', record.sStuName);
+  line.adjacentFields<kWide>(record.sStuNum, '\t', record.sStuName);
   line.ascii('\t');
   // The gender label: a character and its tab.
   line.character((record.bGender ? kMaleLabel : kFemaleLabel).data());
@@ -30,20 +35,16 @@ void printRecordLine(Console& console, const Data& record);
 // Nothing else may be printed while a listing is open.
 class RecordListing {
  public:
-  explicit RecordListing(Console& console) : lines_(console, kRecordLineMax) {}
-  MIS_ALWAYS_INLINE void add(const Data& record) {
-    ScreenLine& line = lines_.next();
-    // The same line written in two places: in each the compiler knows
-    // whether the line converts, and leaves out the other kind's work.
-    if (line.converts()) {
-      writeRecordLine(line, record);
-    } else {
-      writeRecordLine(line, record);
-    }
-  }
+  // `wide`: the number and name are classed with the wider instruction set
+  // where the processor has it (haveWideBytes()).
+  explicit RecordListing(Console& console, bool wide = true)
+      : lines_(console, kRecordLineMax), wide_(wide && haveWideBytes()) {}
+  // The lines of `records`, in order.
+  void addAll(std::span<const Data> records);
 
  private:
   LineRun lines_;
+  bool wide_;
 };
 
 }  // namespace mis

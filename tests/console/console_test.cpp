@@ -408,19 +408,43 @@ struct FieldPair {
 };
 static_assert(offsetof(FieldPair, second) == 11);
 
-// Each pair as one line: both fields classed in one go, or each through the
-// byte loop.
-std::string showPairs(const std::vector<FieldPair>& pairs, bool utf8, bool together) {
+// How a pair is shown: each field through the byte loop, both classed in
+// one go, or classed with the wider instruction set.
+enum class Classing { kEach, kTogether, kWide };
+
+#if MIS_WIDE_BYTES
+[[MIS_WIDE_TARGET, gnu::flatten]] void showWide(ScreenLine& line, const FieldPair& pair) {
+  line.adjacentFields<true>(pair.first, '\t', pair.second);
+}
+#endif
+
+// Each pair as one line.
+std::string showPairs(const std::vector<FieldPair>& pairs, bool utf8, Classing classing) {
   return showTwice(pairs, utf8, sizeof(FieldPair) + 1,
-                   [together](ScreenLine& line, const FieldPair& pair) {
-                     if (together) {
-                       line.adjacentFields(pair.first, '\t', pair.second);
-                     } else {
-                       line.field(pair.first, sizeof pair.first);
-                       line.ascii('\t');
-                       line.field(pair.second, sizeof pair.second);
+                   [classing](ScreenLine& line, const FieldPair& pair) {
+                     switch (classing) {
+                       case Classing::kEach:
+                         line.field(pair.first, sizeof pair.first);
+                         line.ascii('\t');
+                         line.field(pair.second, sizeof pair.second);
+                         break;
+                       case Classing::kTogether:
+                         line.adjacentFields(pair.first, '\t', pair.second);
+                         break;
+                       case Classing::kWide:
+#if MIS_WIDE_BYTES
+                         showWide(line, pair);
+#endif
+                         break;
                      }
                    });
+}
+
+// The ways this processor can class a pair together.
+std::vector<Classing> togetherClassings() {
+  std::vector<Classing> ways = {Classing::kTogether};
+  if (haveWideBytes()) ways.push_back(Classing::kWide);
+  return ways;
 }
 
 FieldPair pairOf(std::string_view first, std::string_view second) {
@@ -457,8 +481,11 @@ TEST(ConsoleOutput, AdjacentFieldsShowAsEachShowsAlone) {
       "S0001?]0;x?\t\xC0\xEE??\n"  // a lone 0xC8 at the end is no character
       "S0001\t?31m\n"
       "abc?\t\xC0\xEE??\n";
-  EXPECT_EQ(showPairs(pairs, false, true), expected + expected);
-  EXPECT_EQ(showPairs(pairs, true, true), showPairs(pairs, true, false));
+  for (Classing together : togetherClassings()) {
+    SCOPED_TRACE(static_cast<int>(together));
+    EXPECT_EQ(showPairs(pairs, false, together), expected + expected);
+    EXPECT_EQ(showPairs(pairs, true, together), showPairs(pairs, true, Classing::kEach));
+  }
 
   // Many pairs of bytes drawn from every class, with the zero bytes anywhere.
   std::mt19937 random(21);
@@ -475,7 +502,11 @@ TEST(ConsoleOutput, AdjacentFieldsShowAsEachShowsAlone) {
     }
   }
   for (bool utf8 : {false, true}) {
-    EXPECT_EQ(showPairs(drawn, utf8, true), showPairs(drawn, utf8, false)) << utf8;
+    std::string each = showPairs(drawn, utf8, Classing::kEach);
+    for (Classing together : togetherClassings()) {
+      EXPECT_EQ(showPairs(drawn, utf8, together), each)
+          << utf8 << " " << static_cast<int>(together);
+    }
   }
 }
 

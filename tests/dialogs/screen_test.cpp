@@ -2,6 +2,10 @@
 // commands, while the exports keep them as they are.
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <optional>
+#include <span>
+
 #include "console/codepage.h"
 #include "support/fixture.h"
 
@@ -121,6 +125,58 @@ TEST(Screen, ATerminalOfAnotherSetGetsTheSameTextConverted) {
     EXPECT_NE(expected.text, gbkTerminal.text) << "nothing was converted";
     for (const char* done : {"Total: ", "Average: ", "Change complete!", "Delete complete!"}) {
       EXPECT_NE(gbkTerminal.text.find(done), std::string::npos) << done;
+    }
+  }
+}
+
+// The writes a sink receives, each whole.
+class BlockOutput : public OutputSink {
+ public:
+  void write(std::string_view bytes) override { blocks.emplace_back(bytes); }
+  std::vector<std::string> blocks;
+};
+
+// A listing writes each record's line as printRecordLine writes it, in the
+// same blocks, on both kinds of terminal, however the records come in and
+// whichever way the processor classes their fields: the common records of a
+// class, crafted ones among them, across several of the console's blocks.
+TEST(Screen, AListingWritesTheLinesAndBlocksOfOneRecordAtATime) {
+  std::vector<Data> records = datagen::randomRecords(6000, 3);
+  for (size_t i = 0; i < kCrafted.size(); ++i) {
+    records[i * 997 + 5] = kCrafted[i];
+  }
+  records.back() = kCrafted.front();
+  auto show = [&records](bool utf8, std::function<void(Console&)> list) {
+    BlockOutput terminal;
+    {
+      std::optional<GbkOutput> layer;
+      if (utf8) layer.emplace(terminal, kUtf8);
+      StringInput in("");
+      NoTerminal keys;
+      Console console(in, layer ? static_cast<OutputSink&>(*layer) : terminal, keys);
+      list(console);
+    }
+    return terminal.blocks;
+  };
+  std::vector<bool> ways = {false};
+  if (haveWideBytes()) ways.push_back(true);
+  for (bool utf8 : {false, true}) {
+    std::vector<std::string> expected = show(utf8, [&records](Console& console) {
+      for (const Data& record : records) printRecordLine(console, record);
+    });
+    ASSERT_GT(expected.size(), 2u) << "the records fill less than three blocks";
+    for (bool wide : ways) {
+      std::vector<std::string> listed = show(utf8, [&records, wide](Console& console) {
+        RecordListing listing(console, wide);
+        std::span<const Data> rest(records);
+        // Spans of every size from none to a few hundred.
+        for (size_t size = 0; !rest.empty(); size = (size * 7 + 3) % 400) {
+          size = std::min(size, rest.size());
+          listing.addAll(rest.first(size));
+          rest = rest.subspan(size);
+        }
+      });
+      EXPECT_EQ(listed, expected) << "utf8 " << utf8 << ", wide " << wide;
     }
   }
 }
