@@ -22,6 +22,18 @@ bool haveWideBytes() {
 #endif
 }
 
+ShownText ScreenLine::prepare(std::string_view gbk) const {
+  // Room for four bytes at their most grown: as many as a ShownText holds.
+  static_assert(4 * GbkOutput::kGrowth <= sizeof ShownText::bytes);
+  char room[4 * GbkOutput::kGrowth + GbkOutput::kSlack];
+  ScreenLine line(room, gbk_, shown_);
+  line.text(gbk.substr(0, 4));
+  ShownText shown{};
+  shown.size = static_cast<size_t>(line.end_ - room);
+  std::memcpy(shown.bytes, room, shown.size);
+  return shown;
+}
+
 // Out of line, as the whole fields that most records hold never reach it.
 char* ScreenLine::showField(const char* field, size_t width, char* out, GbkOutput* gbk,
                             const ShownCharacter* shown) {

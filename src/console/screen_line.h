@@ -49,6 +49,14 @@ struct ShownCharacter {
   char bytes[7];
 };
 
+// A short text of the program as a terminal shows it (ScreenLine::prepare):
+// the gender label of every record line, which a converting terminal would
+// otherwise take through the table for each.
+struct ShownText {
+  char bytes[16];
+  size_t size;
+};
+
 // How the bytes of a record field are classed, a word or sixteen bytes at a
 // time: what lets the screen show most fields whole.
 namespace field_bytes {
@@ -323,17 +331,14 @@ class ScreenLine {
     }
     end_ = p < end ? convertRest(gbk_, p, end, out) : out;
   }
-  // One GBK character of the program's own text, its two bytes at `gbk`, as
-  // text() shows it: the gender of every record line, which a converting
-  // terminal takes from the table without the checks that text from
-  // elsewhere needs.
-  void character(const char* gbk) {
-    if (shown_ == nullptr) {
-      std::memcpy(end_, gbk, 2);
-      end_ += 2;
-    } else {
-      end_ = showGbk(gbk, 2, 2);
-    }
+  // `gbk`, a short text of the program (at most four bytes), as text()
+  // writes it, worked out once for shown() to write again and again.
+  ShownText prepare(std::string_view gbk) const;
+  // A prepared text, written with two fixed moves: its sixteen bytes, of
+  // which the line keeps its size. The line must have room for sixteen.
+  void shown(const ShownText& text) {
+    std::memcpy(end_, text.bytes, sizeof text.bytes);
+    end_ += text.size;
   }
   // A record field of 9 to 16 bytes, as field(f, N) shows it. Nearly every
   // name and number is all printable ASCII, or all GBK characters of two high

@@ -4,7 +4,7 @@ namespace mis {
 
 void printRecordLine(Console& console, const Data& record) {
   ScreenLine line = console.startLine(kRecordLineMax);
-  writeRecordLine(line, record);
+  writeRecordLine(line, record, genderLabels(line));
   console.endLine(line);
 }
 
@@ -21,15 +21,18 @@ MIS_ALWAYS_INLINE void listRecords(LineRun& lines, std::span<const Data> records
   const Data* end = r + records.size();
   while (r != end) {
     ScreenLine& current = lines.next();
+    // Prepared from the run's line, not from the copy, which stays out of
+    // memory only while nothing is handed its address.
+    GenderLabels labels = genderLabels(current);
     ScreenLine line = current;
     const char* limit = lines.limit();
     if (line.converts()) {
       do {
-        writeRecordLine<kWide>(line, *r++);
+        writeRecordLine<kWide>(line, *r++, labels);
       } while (r != end && line.endsBefore(limit));
     } else {
       do {
-        writeRecordLine<kWide>(line, *r++);
+        writeRecordLine<kWide>(line, *r++, labels);
       } while (r != end && line.endsBefore(limit));
     }
     current = line;

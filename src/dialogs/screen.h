@@ -11,19 +11,27 @@
 
 namespace mis {
 
-// The record line of `record` written into `line`. Inline: a listing of a
-// whole file writes one for every record, in its loop. With kWide, the
-// number and name are classed with the wider instruction set
-// (ScreenLine::adjacentFields).
+// The gender labels, each with its tab, as a line's terminal shows them.
+struct GenderLabels {
+  ShownText male;
+  ShownText female;
+};
+inline GenderLabels genderLabels(const ScreenLine& line) {
+  return {line.prepare(kMaleLabel), line.prepare(kFemaleLabel)};
+}
+
+// The record line of `record` written into `line`, with the labels prepared
+// for it. Inline: a listing of a whole file writes one for every record, in
+// its loop. With kWide, the number and name are classed with the wider
+// instruction set (ScreenLine::adjacentFields).
 template <bool kWide = false>
-MIS_ALWAYS_INLINE void writeRecordLine(ScreenLine& line, const Data& record) {
+MIS_ALWAYS_INLINE void writeRecordLine(ScreenLine& line, const Data& record,
+                                       const GenderLabels& labels) {
   line.number(record.iSerial);
   line.ascii('\t');
   line.adjacentFields<kWide>(record.sStuNum, '\t', record.sStuName);
   line.ascii('\t');
-  // The gender label: a character and its tab.
-  line.character((record.bGender ? kMaleLabel : kFemaleLabel).data());
-  line.ascii('\t');
+  line.shown(record.bGender ? labels.male : labels.female);
   line.number(record.siCScore);
   line.ascii('\n');
 }

@@ -510,6 +510,28 @@ TEST(ConsoleOutput, AdjacentFieldsShowAsEachShowsAlone) {
   }
 }
 
+// A short text prepared once shows as text() shows it, on both kinds of
+// terminal, whether its characters were converted before or not: ASCII, GBK
+// characters (the gender labels), a byte that is no part of one.
+TEST(ConsoleOutput, APreparedTextShowsAsTextShows) {
+  const std::vector<std::string> texts = {
+      "",         "\t",     "ab\tc",    "\xC4\xD0\t", "\xC5\xAE\t", "\xD5\xC5\xCE\xB0",
+      "\xC0\xEE", "\x80\t", "\xC0\x07",
+  };
+  for (bool utf8 : {false, true}) {
+    std::string prepared = showTwice(texts, utf8, 40, [](ScreenLine& line, const std::string& t) {
+      ShownText shown = line.prepare(t);
+      line.shown(shown);
+      line.shown(shown);
+    });
+    std::string plain = showTwice(texts, utf8, 40, [](ScreenLine& line, const std::string& t) {
+      line.text(t);
+      line.text(t);
+    });
+    EXPECT_EQ(prepared, plain) << utf8;
+  }
+}
+
 // Numbers are written as std::to_chars writes them, at every digit count and
 // at both ends of the range.
 TEST(ConsoleOutput, NumbersAreWrittenAsToCharsWritesThem) {
