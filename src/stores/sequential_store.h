@@ -4,7 +4,6 @@
 // "4-Output a file" writes a tab-separated text file.
 #pragma once
 
-#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <span>
@@ -31,13 +30,13 @@ class SequentialStore {
   void expect(int64_t) {}
   // Full once the table holds 200 records.
   Slot place(const Data& record);
+  // As place() for each record in turn, until the table is full: at most
+  // 200 records, so one at a time.
   Placed placeAll(std::span<const Data> records) {
-    size_t room = static_cast<size_t>(kCapacity - length);
-    size_t count = std::min(room, records.size());
-    std::copy_n(records.data(), count, info + length);
-    length += static_cast<int32_t>(count);
-    if (count < records.size()) return {count, StoreError::Full};
-    return {count, std::nullopt};
+    for (size_t i = 0; i < records.size(); ++i) {
+      if (Slot slot = place(records[i]); !slot) return {i, slot.error};
+    }
+    return {records.size(), std::nullopt};
   }
   void closeLoading() {}
   void abandonLoading() { length = 0; }
