@@ -408,10 +408,18 @@ class ScreenLine {
         field_bytes::FieldPair<N, M, kWide> pair(marks);
         // As in field(): the only branch that depends on the bytes is taken
         // by the rare fields that are neither ASCII nor GBK, or by GBK text
-        // that goes through a conversion.
-        uint64_t converted = shown_ != nullptr ? pair.notAscii : 0;
+        // that goes through a conversion. Of two fields that are each ASCII
+        // text or GBK characters, one is GBK exactly when its first byte is
+        // high: a test of two bytes read straight from the record, decided
+        // long before the classing is, so that when it is guessed wrong (a
+        // file mixes ASCII and GBK names at random) the processor finds out
+        // early and throws away less.
+        bool gbkText =
+            ((static_cast<unsigned char>(first[0]) | static_cast<unsigned char>(second[0])) &
+             0x80) != 0;
+        bool converted = shown_ != nullptr && gbkText;
         if (pair.neither == 0) {
-          if (converted == 0) {
+          if (!converted) {
             char* out = end_;
             std::memcpy(out, first, N);
             out += pair.firstLength;
