@@ -24,6 +24,14 @@
 
 namespace mis {
 
+// Zeroed memory straight from the system (console_posix.cpp,
+// console_windows.cpp), whose pages stay untouched until written; null when
+// there is none. The C library's calloc promises that only for a block above
+// its own mapping threshold: a smaller one it takes from the heap and clears,
+// touching every page.
+void* systemZeroedPages(size_t bytes);
+void releaseSystemPages(void* base, size_t bytes);
+
 // Memory left as the system gives it: a page is first touched when written,
 // so that a large buffer or table of which a session uses little costs
 // little (on a virtual machine the first touch of a page costs more than
@@ -31,25 +39,38 @@ namespace mis {
 template <class T>
 class UntouchedBlock {
  public:
-  explicit UntouchedBlock(size_t size) : UntouchedBlock(size, std::malloc(size * sizeof(T))) {}
+  explicit UntouchedBlock(size_t size)
+      : UntouchedBlock(size, std::malloc(size * sizeof(T)), Source::Heap) {}
   static UntouchedBlock zeroed(size_t size) {
-    // calloc takes fresh pages from the system as they are: zero, untouched.
-    return UntouchedBlock(size, std::calloc(size, sizeof(T)));
+#if MIS_HEAP_BUFFERS
+    return UntouchedBlock(size, std::calloc(size, sizeof(T)), Source::Heap);
+#else
+    return UntouchedBlock(size, systemZeroedPages(size * sizeof(T)), Source::System);
+#endif
   }
   T* data() { return data_.get(); }
   const T* data() const { return data_.get(); }
-  size_t size() const { return size_; }
+  size_t size() const { return data_.get_deleter().size; }
   T& operator[](size_t i) { return data_[i]; }
 
  private:
+  enum class Source { Heap, System };
   struct Free {
-    void operator()(T* p) const { std::free(p); }
+    size_t size;
+    Source source;
+    void operator()(T* p) const {
+      if (source == Source::System) {
+        releaseSystemPages(p, size * sizeof(T));
+      } else {
+        std::free(p);
+      }
+    }
   };
-  UntouchedBlock(size_t size, void* memory) : data_(static_cast<T*>(memory)), size_(size) {
+  UntouchedBlock(size_t size, void* memory, Source source)
+      : data_(static_cast<T*>(memory), Free{size, source}) {
     if (memory == nullptr) throw std::bad_alloc();
   }
   std::unique_ptr<T[], Free> data_;
-  size_t size_;
 };
 
 class Terminal;

@@ -1,7 +1,9 @@
 // Standard input and output on POSIX: plain read and write on the file
-// descriptors, retried when a signal interrupts them.
+// descriptors, retried when a signal interrupts them; zeroed pages mapped
+// from the system.
 #include "console/console.h"
 
+#include <sys/mman.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -25,6 +27,15 @@ void FdOutput::write(std::string_view bytes) {
     }
     bytes.remove_prefix(static_cast<size_t>(n));
   }
+}
+
+void* systemZeroedPages(size_t bytes) {
+  void* base = mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+  return base == MAP_FAILED ? nullptr : base;
+}
+
+void releaseSystemPages(void* base, size_t bytes) {
+  if (base != nullptr) munmap(base, bytes);
 }
 
 }  // namespace mis

@@ -21,6 +21,10 @@
 #include "console/terminal.h"
 #include "support/doubles.h"
 
+#ifndef _WIN32
+#include <sys/resource.h>
+#endif
+
 namespace mis::test {
 namespace {
 
@@ -63,6 +67,34 @@ std::vector<std::string> drive(const std::string& input, const std::string& ops)
     got.push_back("EOF");
   }
   return got;
+}
+
+// The console's input buffer and the conversion table are zeroed blocks of
+// which a session uses little: making one must not touch its pages (a
+// zeroed block from the C library's heap is cleared page by page, and on a
+// virtual machine every first touch of a page is costly).
+TEST(ConsoleMemory, AZeroedBlockReadsAsZeroAndIsNotTouchedWhenMade) {
+  constexpr size_t kSize = size_t{1} << 16;
+#if !defined(_WIN32) && !MIS_HEAP_BUFFERS
+  rusage before{};
+  getrusage(RUSAGE_SELF, &before);
+  UntouchedBlock<char> block = UntouchedBlock<char>::zeroed(kSize);
+  rusage after{};
+  getrusage(RUSAGE_SELF, &after);
+  // Sixteen pages cleared would be sixteen faults at least.
+  EXPECT_LT(after.ru_minflt - before.ru_minflt, 4);
+#else
+  UntouchedBlock<char> block = UntouchedBlock<char>::zeroed(kSize);
+#endif
+  ASSERT_EQ(block.size(), kSize);
+  EXPECT_TRUE(std::all_of(block.data(), block.data() + kSize, [](char c) { return c == 0; }));
+  // Written and read back at both ends; a moved block keeps its memory.
+  block[0] = 'a';
+  block[kSize - 1] = 'z';
+  UntouchedBlock<char> moved = std::move(block);
+  EXPECT_EQ(moved[0], 'a');
+  EXPECT_EQ(moved[kSize - 1], 'z');
+  EXPECT_EQ(moved.size(), kSize);
 }
 
 TEST(ConsoleInput, DisciplineTable) {
