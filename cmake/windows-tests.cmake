@@ -12,8 +12,9 @@ endif()
 set(MIS_WINE_ENV "WINEPREFIX=${CMAKE_BINARY_DIR}/wine;WINEDEBUG=-all")
 
 # Wine makes its prefix at the first start, which takes some seconds: once,
-# before the tests that need it.
-add_test(NAME wine_prefix COMMAND ${CMAKE_CROSSCOMPILING_EMULATOR} wineboot --init)
+# before the tests that need it (tried twice: wine-prefix.sh).
+add_test(NAME wine_prefix
+  COMMAND sh ${CMAKE_CURRENT_LIST_DIR}/wine-prefix.sh ${CMAKE_CROSSCOMPILING_EMULATOR})
 set_tests_properties(wine_prefix PROPERTIES FIXTURES_SETUP wine ENVIRONMENT "${MIS_WINE_ENV}")
 
 add_test(NAME windows_in_process COMMAND mis_tests)
