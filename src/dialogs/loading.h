@@ -2,6 +2,8 @@
 // one opens, place and list every record, show the total, set the password.
 #pragma once
 
+#include <algorithm>
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <span>
@@ -18,6 +20,11 @@
 #include "stores/store.h"
 
 namespace mis {
+
+// Records read straight into a store's room at once: a megabyte of them.
+inline constexpr size_t kRecordsReadAtOnce = (size_t{1} << 20) / kRecordSize;
+// Records listed and then placed at a time, of those read into the room.
+inline constexpr size_t kListedRun = 2048;
 
 // The number of records loaded; nullopt when the store could not be
 // prepared (its error line is printed, nothing was asked).
@@ -47,12 +54,26 @@ std::optional<int64_t> loadRecords(Console& console, FileSystem& files, S& store
     std::optional<StoreError> refused;
     {
       RecordListing listing(console);
-      // A block of records at a time: placed in the store, then listed from
-      // the reader's block, in the cache, rather than read back from the
-      // store straight after they were written there.
       while (!refused) {
-        std::span<const Data> records = file.nextRecords();
+        // A block of records at a time. Where the store has room for them,
+        // they are read straight into it, a megabyte at a time, and each run
+        // of them is listed while it is in the cache, then placed where it
+        // lies. Else they are read into the reader's block, placed in the
+        // store, and listed from the block, in the cache, rather than read
+        // back from the store straight after they were written there.
+        std::span<unsigned char> room = store.readingRoom(kRecordsReadAtOnce);
+        std::span<const Data> records = file.nextRecords(room);
         if (records.empty()) break;
+        if (static_cast<const void*>(records.data()) == room.data()) {
+          for (size_t at = 0; at < records.size(); at += kListedRun) {
+            std::span<const Data> run =
+                records.subspan(at, std::min(kListedRun, records.size() - at));
+            listing.addAll(run);
+            store.placeRead(run);
+          }
+          count += static_cast<int64_t>(records.size());
+          continue;
+        }
         Placed placed = store.placeAll(records);
         // Reading stops at the first record the store cannot take.
         refused = placed.error;

@@ -52,4 +52,22 @@ bool DataFileReader::refill() {
   return end_ >= kRecordSize;
 }
 
+std::span<const Data> DataFileReader::readInto(std::span<unsigned char> room) {
+  long n = files_.read(file_, room.data(), room.size() / kRecordSize * kRecordSize);
+  if (n <= 0) {
+    failed_ = n < 0;
+    atEnd_ = n == 0;
+    return {};
+  }
+  size_t count = static_cast<size_t>(n) / kRecordSize;
+  // The piece of a record at the end goes to the front of the block, where
+  // the next read goes on behind it.
+  pos_ = 0;
+  end_ = static_cast<size_t>(n) % kRecordSize;
+  std::memcpy(buffer_.get(), room.data() + count * kRecordSize, end_);
+  if (count == 0) return nextRecords();
+  static_assert(kRecordSize % alignof(Data) == 0);
+  return {std::launder(reinterpret_cast<const Data*>(room.data())), count};
+}
+
 }  // namespace mis

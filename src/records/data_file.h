@@ -59,6 +59,19 @@ class DataFileReader {
       return record != nullptr ? std::span<const Data>(record, 1) : std::span<const Data>();
     }
   }
+  // As nextRecords(), but where the reader holds no bytes of the file
+  // read before, the records are read straight into `room` (the store's
+  // room for them: a loading then places them where they lie) and lie at
+  // its start: at most as many as it holds, and not the piece of a record
+  // that a read may end with, which the reader keeps for the next call.
+  std::span<const Data> nextRecords(std::span<unsigned char> room) {
+    if constexpr (std::endian::native == std::endian::little) {
+      if (pos_ == end_ && room.size() >= kRecordSize && !atEnd_ && !failed_) {
+        return readInto(room);
+      }
+    }
+    return nextRecords();
+  }
   bool failed() const { return failed_; }
   void close();
   // The whole records the file held when it was opened.
@@ -66,6 +79,7 @@ class DataFileReader {
 
  private:
   bool refill();
+  std::span<const Data> readInto(std::span<unsigned char> room);
 
   FileSystem& files_;
   FileHandle file_ = kNoFile;

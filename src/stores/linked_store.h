@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <span>
 
 #include "records/record.h"
@@ -36,6 +37,10 @@ class NodeAllocator {
     Student* first = ready_;
     ready_ += taken;
     return {first, taken};
+  }
+  // The ready nodes, not taken.
+  std::span<Student> readyNodes() const {
+    return {ready_, static_cast<size_t>(readyEnd_ - ready_)};
   }
   virtual void release(Student* node) = 0;
   // About `nodes` more nodes are coming (the records of a data file being
@@ -108,6 +113,38 @@ class LinkedStore {
     }
     return {placed, std::nullopt};
   }
+  // Room to read the next records of a loading into, where placeRead()
+  // makes them nodes: the back of the run of ready nodes (a pool's chunk),
+  // for `records` records or as many as there are nodes; none without ready
+  // nodes. A loading then reads a large block at a time without a buffer
+  // beside the nodes.
+  std::span<unsigned char> readingRoom(size_t records) {
+    std::span<Student> ready = nodes_.readyNodes();
+    size_t count = std::min(ready.size(), records);
+    if (count == 0) return {};
+    // Node i ends at byte 40 (i + 1) of the run, and record i + 1 starts at
+    // 12 n + 28 (i + 1), which is no earlier while i < n: filled front to
+    // back, a node is written over its own record at most, never over one
+    // still to come.
+    auto* nodes = reinterpret_cast<unsigned char*>(ready.data());
+    return {nodes + (sizeof(Student) - kRecordSize) * count, kRecordSize * count};
+  }
+  // Places the records that were read into the room readingRoom() gave,
+  // from its start and in order, each in the node whose room it is: the next
+  // of them since the room was given (a run of them at a time, none placed
+  // by other means in between).
+  void placeRead(std::span<const Data> records) {
+    if (records.empty()) return;
+    std::span<Student> run = nodes_.takeReady(records.size());
+    const auto* from = reinterpret_cast<const unsigned char*>(records.data());
+    for (size_t i = 0; i < run.size(); ++i) {
+      moveRecord(from + kRecordSize * i, run[i]);
+      run[i].next = &run[i] + 1;
+    }
+    run.back().next = nullptr;
+    last_->next = run.data();
+    last_ = &run.back();
+  }
   void closeLoading() { last_->next = nullptr; }
   void abandonLoading();
 
@@ -133,6 +170,18 @@ class LinkedStore {
   void release();
 
  private:
+  // A record's bytes into a node that may overlap them: all of them read
+  // before any is written.
+  static void moveRecord(const unsigned char* from, Data& to) {
+    static_assert(sizeof(Data) == kRecordSize && kRecordSize == 28);
+    uint64_t words[3];
+    uint32_t last;
+    std::memcpy(words, from, sizeof words);
+    std::memcpy(&last, from + sizeof words, sizeof last);
+    auto* bytes = reinterpret_cast<unsigned char*>(&to);
+    std::memcpy(bytes, words, sizeof words);
+    std::memcpy(bytes + sizeof words, &last, sizeof last);
+  }
   // The node at `position` (0: the head), or null past the end.
   Student* nodeAt(int32_t position) const;
   // Frees the nodes from `node` to the end of the chain.

@@ -40,7 +40,7 @@ enum class ExportFormat { Text, DataFile };
 
 template <class S>
 concept Store = requires(S& store, const S& view, const Data& record, std::span<const Data> records,
-                         int32_t position, int64_t count, bool (*visit)(const Data&)) {
+                         int32_t position, int64_t count, size_t size, bool (*visit)(const Data&)) {
   // Loading: prepare (false: no memory for it), hear how many records the
   // file holds, place each record read (one, or a block of them in order
   // until one cannot be placed), close after the last one, or drop what a
@@ -49,6 +49,10 @@ concept Store = requires(S& store, const S& view, const Data& record, std::span<
   store.expect(count);
   { store.place(record) } -> std::same_as<Slot>;
   { store.placeAll(records) } -> std::same_as<Placed>;
+  // Or read the records straight into the store's room for them (none when
+  // it has none now), and have it place them where they lie.
+  { store.readingRoom(size) } -> std::same_as<std::span<unsigned char>>;
+  store.placeRead(records);
   store.closeLoading();
   store.abandonLoading();
   // Each record in store order, until the visitor returns false.

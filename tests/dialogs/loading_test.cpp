@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
 #include <functional>
 #include <random>
@@ -143,6 +144,29 @@ TEST(Loading, AReadFailingAfterTheFirstBlockDropsWhatWasPlaced) {
     ASSERT_NE(at, std::string::npos);
     EXPECT_EQ(s.out.substr(at + again.size()),
               loadedText(line(1, "A", "a", true, 1), 1).substr(kAskFile.size()) + mainMenuText());
+    EXPECT_EQ(files.openFiles(), 0u);
+  }
+}
+
+// Reads that the system cuts short, at any byte of a record, load the same
+// records: read into the store's room (a pool's chunk, the table's free
+// slots) or into the reader's block.
+TEST(Loading, ReadsCutShortLoadTheSameRecords) {
+  FakeFileSystem files;
+  files.put("d.dat", datagen::encode(datagen::randomRecords(5000, 4)) + "piece");
+  for (Structure structure : {Structure::Linked, Structure::Sequential}) {
+    const std::string input = loadAndExit(structure, "d.dat");
+    files.readSize = SIZE_MAX;
+    Session whole = runSession(input, heapNodeAllocator(), nullptr, files);
+    ASSERT_EQ(whole.status, 0);
+    for (size_t readSize : {SIZE_MAX, size_t{1000}, size_t{20}}) {
+      for (NodeSource source : {NodeSource::Chunks, NodeSource::OneAllocationEach}) {
+        files.readSize = readSize;
+        NodePool pool(source);
+        Session cut = runSession(input, pool, nullptr, files);
+        EXPECT_EQ(cut.out, whole.out) << "reads of " << readSize;
+      }
+    }
     EXPECT_EQ(files.openFiles(), 0u);
   }
 }

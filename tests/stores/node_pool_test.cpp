@@ -11,6 +11,7 @@
 #include <utility>
 #include <vector>
 
+#include "datagen.h"
 #include "support/fixture.h"
 
 namespace mis::test {
@@ -207,6 +208,44 @@ TEST(NodePool, SessionsReadTheSameAsWithOneAllocationPerNode) {
     if (bytes >= 300 * sizeof(Student) && bytes < 301 * sizeof(Student) + 64) ++forTheFile;
   }
   EXPECT_EQ(forTheFile, 2u);
+}
+
+// Records read into the room of a loading become the pool's ready nodes
+// where they lie, in order and in runs of any size, each node written over
+// its own record at most; the chain goes on with the nodes after them. A
+// store with no ready nodes has no room.
+TEST(NodePool, RecordsReadIntoTheRoomBecomeTheNodesWhereTheyLie) {
+  std::vector<Data> records = datagen::randomRecords(1000, 9);
+  LimitedChunks chunks;
+  NodePool pool(NodeSource::Chunks, chunks);
+  LinkedStore store(pool);
+  ASSERT_TRUE(store.prepareLoading());
+  store.expect(1000);
+  ASSERT_GE(pool.readyNodes().size(), 1000u);
+  Student* first = pool.readyNodes().data();
+  std::span<unsigned char> room = store.readingRoom(900);
+  ASSERT_EQ(room.size(), 900 * kRecordSize);
+  std::memcpy(room.data(), records.data(), room.size());  // as a read does
+  const auto* read = reinterpret_cast<const Data*>(room.data());
+  size_t at = 0;
+  for (size_t run : {1, 2, 97, 300, 500}) {
+    store.placeRead({read + at, run});
+    at += run;
+  }
+  for (size_t i = 900; i < records.size(); ++i) ASSERT_TRUE(store.place(records[i]));
+  store.closeLoading();
+  size_t i = 0;
+  for (const Student* p = store.head->next; p != nullptr; p = p->next, ++i) {
+    ASSERT_LT(i, records.size());
+    EXPECT_EQ(p, first + i);
+    EXPECT_EQ(std::memcmp(static_cast<const Data*>(p), &records[i], kRecordSize), 0) << i;
+  }
+  EXPECT_EQ(i, records.size());
+
+  LinkedStore heapStore;
+  ASSERT_TRUE(heapStore.prepareLoading());
+  heapStore.expect(1000);
+  EXPECT_TRUE(heapStore.readingRoom(900).empty());
 }
 
 // A block of records placed at once takes the nodes that placing them one at

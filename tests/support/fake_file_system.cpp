@@ -182,6 +182,7 @@ long FakeFileSystem::read(FileHandle file, unsigned char* buffer, size_t size) {
     count = size;
     std::memset(buffer, 0, count);
   } else if (n->file.kind == FileKind::Regular) {
+    size = std::min(size, readSize);
     count = at < n->file.bytes.size() ? std::min(size, n->file.bytes.size() - at) : 0;
     std::memcpy(buffer, n->file.bytes.data() + at, count);
     at += count;

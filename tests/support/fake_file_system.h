@@ -91,6 +91,8 @@ class FakeFileSystem : public FileSystem {
   long pid = 4711;
   std::set<long> running;
   std::string lineEnd = "\n";
+  // The most bytes a read gives, as one cut short by a signal does.
+  size_t readSize = SIZE_MAX;
 
   FileHandle openToRead(const std::string& name) override;
   Opened openToWrite(const std::string& name) override;
