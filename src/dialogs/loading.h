@@ -65,13 +65,15 @@ std::optional<int64_t> loadRecords(Console& console, FileSystem& files, S& store
         std::span<const Data> records = file.nextRecords(room);
         if (records.empty()) break;
         if (static_cast<const void*>(records.data()) == room.data()) {
-          for (size_t at = 0; at < records.size(); at += kListedRun) {
+          for (size_t at = 0; at < records.size() && !refused; at += kListedRun) {
             std::span<const Data> run =
                 records.subspan(at, std::min(kListedRun, records.size() - at));
             listing.addAll(run);
-            store.placeRead(run);
+            // The room's records all have their place: no error here.
+            Placed placed = store.placeRead(run);
+            refused = placed.error;
+            count += static_cast<int64_t>(placed.count);
           }
-          count += static_cast<int64_t>(records.size());
           continue;
         }
         Placed placed = store.placeAll(records);

@@ -53,17 +53,21 @@ bool DataFileReader::refill() {
 }
 
 std::span<const Data> DataFileReader::readInto(std::span<unsigned char> room) {
-  long n = files_.read(file_, room.data(), room.size() / kRecordSize * kRecordSize);
+  // The piece of a record that the last read ended with comes first.
+  size_t piece = end_ - pos_;
+  std::memcpy(room.data(), buffer_.get() + pos_, piece);
+  long n = files_.read(file_, room.data() + piece, room.size() / kRecordSize * kRecordSize - piece);
   if (n <= 0) {
     failed_ = n < 0;
-    atEnd_ = n == 0;
+    atEnd_ = n == 0;  // the piece, if any, is the end
     return {};
   }
-  size_t count = static_cast<size_t>(n) / kRecordSize;
+  size_t bytes = piece + static_cast<size_t>(n);
+  size_t count = bytes / kRecordSize;
   // The piece of a record at the end goes to the front of the block, where
   // the next read goes on behind it.
   pos_ = 0;
-  end_ = static_cast<size_t>(n) % kRecordSize;
+  end_ = bytes % kRecordSize;
   std::memcpy(buffer_.get(), room.data() + count * kRecordSize, end_);
   if (count == 0) return nextRecords();
   static_assert(kRecordSize % alignof(Data) == 0);

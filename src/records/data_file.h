@@ -59,14 +59,15 @@ class DataFileReader {
       return record != nullptr ? std::span<const Data>(record, 1) : std::span<const Data>();
     }
   }
-  // As nextRecords(), but where the reader holds no bytes of the file
-  // read before, the records are read straight into `room` (the store's
-  // room for them: a loading then places them where they lie) and lie at
-  // its start: at most as many as it holds, and not the piece of a record
-  // that a read may end with, which the reader keeps for the next call.
+  // As nextRecords(), but where the reader holds no whole record read
+  // before, the records are read straight into `room` (the store's room for
+  // them, aligned for records: a loading then places them where they lie)
+  // and lie at its start, after the piece of a record the last read ended
+  // with: at most as many as it holds, and not the piece of a record that
+  // this read may end with, which the reader keeps for the next call.
   std::span<const Data> nextRecords(std::span<unsigned char> room) {
     if constexpr (std::endian::native == std::endian::little) {
-      if (pos_ == end_ && room.size() >= kRecordSize && !atEnd_ && !failed_) {
+      if (end_ - pos_ < kRecordSize && room.size() >= kRecordSize && !atEnd_ && !failed_) {
         return readInto(room);
       }
     }

@@ -132,18 +132,22 @@ class LinkedStore {
   // Places the records that were read into the room readingRoom() gave,
   // from its start and in order, each in the node whose room it is: the next
   // of them since the room was given (a run of them at a time, none placed
-  // by other means in between).
-  void placeRead(std::span<const Data> records) {
-    if (records.empty()) return;
+  // by other means in between). Records beyond the ready nodes, which such
+  // a run never has, are placed as placeAll() places them.
+  Placed placeRead(std::span<const Data> records) {
     std::span<Student> run = nodes_.takeReady(records.size());
-    const auto* from = reinterpret_cast<const unsigned char*>(records.data());
-    for (size_t i = 0; i < run.size(); ++i) {
-      moveRecord(from + kRecordSize * i, run[i]);
-      run[i].next = &run[i] + 1;
+    if (!run.empty()) {
+      const auto* from = reinterpret_cast<const unsigned char*>(records.data());
+      for (size_t i = 0; i < run.size(); ++i) {
+        moveRecord(from + kRecordSize * i, run[i]);
+        run[i].next = &run[i] + 1;
+      }
+      run.back().next = nullptr;
+      last_->next = run.data();
+      last_ = &run.back();
     }
-    run.back().next = nullptr;
-    last_->next = run.data();
-    last_ = &run.back();
+    Placed rest = placeAll(records.subspan(run.size()));
+    return {run.size() + rest.count, rest.error};
   }
   void closeLoading() { last_->next = nullptr; }
   void abandonLoading();

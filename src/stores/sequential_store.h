@@ -4,7 +4,6 @@
 // "4-Output a file" writes a tab-separated text file.
 #pragma once
 
-#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <span>
@@ -39,16 +38,12 @@ class SequentialStore {
     }
     return {records.size(), std::nullopt};
   }
-  // Room to read the next records of a loading into, where placeRead()
-  // takes them: the table's free slots, for `records` records at most.
-  std::span<unsigned char> readingRoom(size_t records) {
-    size_t count = std::min(records, static_cast<size_t>(kCapacity - length));
-    return {reinterpret_cast<unsigned char*>(info + length), count * sizeof(Data)};
-  }
-  // Takes the records that were read into the room readingRoom() gave, from
-  // its start and in order, where they lie: the next of them since the room
-  // was given.
-  void placeRead(std::span<const Data> records) { length += static_cast<int32_t>(records.size()); }
+  // The table takes no records read straight into it: a loading reads the
+  // file in blocks and copies at most 200 records, so that a file of up to
+  // a block takes one read, and the read that would find the table full is
+  // never made.
+  std::span<unsigned char> readingRoom(size_t) { return {}; }
+  Placed placeRead(std::span<const Data> records) { return placeAll(records); }
   void closeLoading() {}
   void abandonLoading() { length = 0; }
 

@@ -52,7 +52,7 @@ concept Store = requires(S& store, const S& view, const Data& record, std::span<
   // Or read the records straight into the store's room for them (none when
   // it has none now), and have it place them where they lie.
   { store.readingRoom(size) } -> std::same_as<std::span<unsigned char>>;
-  store.placeRead(records);
+  { store.placeRead(records) } -> std::same_as<Placed>;
   store.closeLoading();
   store.abandonLoading();
   // Each record in store order, until the visitor returns false.

@@ -149,26 +149,52 @@ TEST(Loading, AReadFailingAfterTheFirstBlockDropsWhatWasPlaced) {
 }
 
 // Reads that the system cuts short, at any byte of a record, load the same
-// records: read into the store's room (a pool's chunk, the table's free
-// slots) or into the reader's block.
+// records: read into the nodes' room (a pool's chunk) or into the reader's
+// block. The list shows them as whole reads do, and the linked store holds
+// them: its export gives back the file's whole records.
 TEST(Loading, ReadsCutShortLoadTheSameRecords) {
   FakeFileSystem files;
-  files.put("d.dat", datagen::encode(datagen::randomRecords(5000, 4)) + "piece");
+  const std::string records = datagen::encode(datagen::randomRecords(5000, 4));
+  files.put("d.dat", records + "piece");
   for (Structure structure : {Structure::Linked, Structure::Sequential}) {
-    const std::string input = loadAndExit(structure, "d.dat");
+    const std::string input = answerFor(structure) + "\nd.dat\npw\npw\n1\n4\nout\n5\n4\n";
     files.readSize = SIZE_MAX;
     Session whole = runSession(input, heapNodeAllocator(), nullptr, files);
     ASSERT_EQ(whole.status, 0);
     for (size_t readSize : {SIZE_MAX, size_t{1000}, size_t{20}}) {
       for (NodeSource source : {NodeSource::Chunks, NodeSource::OneAllocationEach}) {
         files.readSize = readSize;
+        files.erase("out");
         NodePool pool(source);
         Session cut = runSession(input, pool, nullptr, files);
         EXPECT_EQ(cut.out, whole.out) << "reads of " << readSize;
+        if (structure == Structure::Linked) {
+          EXPECT_EQ(files.bytes("out"), records) << readSize;
+        }
       }
     }
     EXPECT_EQ(files.openFiles(), 0u);
   }
+}
+
+// After a read that failed, the nodes of what was placed wait to be used
+// again; a larger file loaded next takes them, then reads into the room of
+// fresh nodes again, and holds every record.
+TEST(Loading, AfterAFailedReadALargerFileLoadsWhole) {
+  FakeFileSystem files;
+  files.put("bad.dat", datagen::encode(datagen::randomRecords(5000, 8)));
+  const std::string records = datagen::encode(datagen::randomRecords(120000, 9));
+  files.put("big.dat", records);
+  files.readSize = 3000 * kRecordSize;  // reads that end where a record ends
+  NodePool pool(NodeSource::Chunks);
+  files.fail(FakeFileSystem::Op::Read, 2);
+  Session s =
+      runSession(answerFor(Structure::Linked) + "\nbad.dat\nbig.dat\npw\npw\n1\n4\nout\n5\n4\n",
+                 pool, nullptr, files);
+  EXPECT_EQ(s.status, 0);
+  EXPECT_NE(s.out.find("\aERR: Cannot open the file, try again.\n"), std::string::npos);
+  EXPECT_NE(s.out.find("Total: 120000\n"), std::string::npos);
+  EXPECT_EQ(files.bytes("out"), records);
 }
 
 // A text field as the screen shows it, worked out byte by byte: printable

@@ -229,7 +229,9 @@ TEST(NodePool, RecordsReadIntoTheRoomBecomeTheNodesWhereTheyLie) {
   const auto* read = reinterpret_cast<const Data*>(room.data());
   size_t at = 0;
   for (size_t run : {1, 2, 97, 300, 500}) {
-    store.placeRead({read + at, run});
+    Placed placed = store.placeRead({read + at, run});
+    ASSERT_EQ(placed.count, run);
+    ASSERT_FALSE(placed.error);
     at += run;
   }
   for (size_t i = 900; i < records.size(); ++i) ASSERT_TRUE(store.place(records[i]));
@@ -242,10 +244,22 @@ TEST(NodePool, RecordsReadIntoTheRoomBecomeTheNodesWhereTheyLie) {
   }
   EXPECT_EQ(i, records.size());
 
+  // Without ready nodes there is no room, and records handed to placeRead()
+  // anyway are placed as placeAll() places them.
   LinkedStore heapStore;
   ASSERT_TRUE(heapStore.prepareLoading());
   heapStore.expect(1000);
   EXPECT_TRUE(heapStore.readingRoom(900).empty());
+  Placed placed = heapStore.placeRead(records);
+  EXPECT_EQ(placed.count, records.size());
+  EXPECT_FALSE(placed.error);
+  heapStore.closeLoading();
+  i = 0;
+  for (const Student* p = heapStore.head->next; p != nullptr; p = p->next, ++i) {
+    ASSERT_LT(i, records.size());
+    EXPECT_EQ(std::memcmp(static_cast<const Data*>(p), &records[i], kRecordSize), 0) << i;
+  }
+  EXPECT_EQ(i, records.size());
 }
 
 // A block of records placed at once takes the nodes that placing them one at

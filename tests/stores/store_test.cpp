@@ -199,31 +199,6 @@ TEST(SequentialStore, ABlockFillsTheTableAndNoMore) {
   EXPECT_EQ(std::memcmp(store.info, records.data(), sizeof store.info), 0);
 }
 
-// A loading may read records straight into the table's free slots: the room
-// is those slots, and the table takes what was read there until it is full.
-TEST(SequentialStore, RecordsReadIntoTheRoomFillTheTableAndNoMore) {
-  std::vector<Data> records = datagen::randomRecords(200);
-  SequentialStore store;
-  ASSERT_TRUE(store.prepareLoading());
-  store.place(records[0]);
-  size_t placed = 1;
-  for (size_t asked : {size_t{150}, size_t{1000}}) {
-    std::span<unsigned char> room = store.readingRoom(asked);
-    ASSERT_EQ(room.data(), reinterpret_cast<unsigned char*>(&store.info[placed]));
-    ASSERT_EQ(room.size(), std::min(asked, 200 - placed) * kRecordSize);
-    std::memcpy(room.data(), &records[placed], room.size());  // as a read does
-    const auto* read = reinterpret_cast<const Data*>(room.data());
-    size_t count = room.size() / kRecordSize;
-    store.placeRead({read, count / 3});
-    store.placeRead({read + count / 3, count - count / 3});
-    placed += count;
-    EXPECT_EQ(store.length, static_cast<int32_t>(placed));
-  }
-  EXPECT_TRUE(store.full());
-  EXPECT_TRUE(store.readingRoom(10).empty());
-  EXPECT_EQ(std::memcmp(store.info, records.data(), sizeof store.info), 0);
-}
-
 TEST(LinkedStore, NoNodeForAnInsertionLeavesTheChainAsItWas) {
   // The head and two records, then the first insertion gets no node.
   TestNodes nodes = TestNodes::failingOnly(4);
