@@ -102,13 +102,7 @@ class LinkedStore {
         continue;
       }
       const Data* from = records.data() + placed;
-      for (size_t i = 0; i < run.size(); ++i) {
-        static_cast<Data&>(run[i]) = from[i];
-        run[i].next = &run[i] + 1;
-      }
-      run.back().next = nullptr;
-      last_->next = run.data();
-      last_ = &run.back();
+      appendRun(run, [from](size_t i, Student& node) { static_cast<Data&>(node) = from[i]; });
       placed += run.size();
     }
     return {placed, std::nullopt};
@@ -138,13 +132,7 @@ class LinkedStore {
     std::span<Student> run = nodes_.takeReady(records.size());
     if (!run.empty()) {
       const auto* from = reinterpret_cast<const unsigned char*>(records.data());
-      for (size_t i = 0; i < run.size(); ++i) {
-        moveRecord(from + kRecordSize * i, run[i]);
-        run[i].next = &run[i] + 1;
-      }
-      run.back().next = nullptr;
-      last_->next = run.data();
-      last_ = &run.back();
+      appendRun(run, [from](size_t i, Student& node) { moveRecord(from + kRecordSize * i, node); });
     }
     Placed rest = placeAll(records.subspan(run.size()));
     return {run.size() + rest.count, rest.error};
@@ -174,6 +162,19 @@ class LinkedStore {
   void release();
 
  private:
+  // Fills a run of ready nodes, front to back, with `fill(i, node)`, links
+  // them in order and puts them at the end of the chain: in one loop, with
+  // no call per node.
+  template <class Fill>
+  void appendRun(std::span<Student> run, Fill fill) {
+    for (size_t i = 0; i < run.size(); ++i) {
+      fill(i, run[i]);
+      run[i].next = &run[i] + 1;
+    }
+    run.back().next = nullptr;
+    last_->next = run.data();
+    last_ = &run.back();
+  }
   // A record's bytes into a node that may overlap them: all of them read
   // before any is written.
   static void moveRecord(const unsigned char* from, Data& to) {
