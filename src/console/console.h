@@ -248,6 +248,8 @@ class LineRun {
   // Where the lines written since next() may go on without it: a line that
   // starts before this point has its room.
   const char* limit() const { return limit_; }
+  // Whether the lines convert GBK text for the terminal.
+  bool converts() const { return line_.converts(); }
 
  private:
   Console& console_;

@@ -476,16 +476,28 @@ class ScreenLine {
   }
   // A field of `length` bytes of GBK characters from 0x8181 to 0xFEFE, each
   // through the table of the characters converted before; the byte loop
-  // shows a field with one that is not there yet.
+  // shows a field with one that is not there yet. Each character is one
+  // read of its table entry and one write of eight bytes (its shown bytes
+  // and one the next character or the line writes over); whether one was
+  // not there is asked once, after the field.
   char* showGbk(const char* field, size_t length, size_t width) const {
-    char* out = end_;
-    for (size_t i = 0; i < length; i += 2) {
-      const ShownCharacter& s = shown_[static_cast<unsigned char>(field[i]) << 8 |
-                                       static_cast<unsigned char>(field[i + 1])];
-      if (s.size == 0) return showField(field, width, end_, gbk_, shown_);
-      std::memcpy(out, s.bytes, sizeof s.bytes);
-      out += s.size;
+    static_assert(sizeof(ShownCharacter) == 8 && offsetof(ShownCharacter, bytes) == 1);
+    if constexpr (std::endian::native != std::endian::little) {
+      return showField(field, width, end_, gbk_, shown_);
     }
+    char* out = end_;
+    uint64_t missing = 0;  // its top bit set when a size was zero
+    const auto* bytes = reinterpret_cast<const unsigned char*>(field);
+    for (size_t i = 0; i < length; i += 2) {
+      uint64_t entry;
+      std::memcpy(&entry, &shown_[bytes[i] << 8 | bytes[i + 1]], sizeof entry);
+      uint64_t shown = entry >> 8;
+      std::memcpy(out, &shown, sizeof shown);
+      uint64_t size = entry & 0xFF;
+      out += size;
+      missing |= size - 1;
+    }
+    if ((missing >> 63) != 0) return showField(field, width, end_, gbk_, shown_);
     return out;
   }
   // 0 to 999 as number() writes them: the digits, then their count.

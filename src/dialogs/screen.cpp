@@ -12,10 +12,11 @@ namespace {
 
 // The lines of `records` in `lines`: a run of lines at a time, between two
 // points where the console's block may be full, written through a copy of
-// the line that the compiler keeps in registers; in two places, so that in
-// each it knows whether the line converts and leaves out the other kind's
-// work.
-template <bool kWide>
+// the line that the compiler keeps in registers. Built once for lines that
+// convert and once for lines that do not, each in a function of its own, so
+// that each leaves out the other kind's work and the code of one does not
+// move the other's.
+template <bool kWide, bool kConverts>
 MIS_ALWAYS_INLINE void listRecords(LineRun& lines, std::span<const Data> records) {
   const Data* r = records.data();
   const Data* end = r + records.size();
@@ -25,39 +26,54 @@ MIS_ALWAYS_INLINE void listRecords(LineRun& lines, std::span<const Data> records
     // memory only while nothing is handed its address.
     GenderLabels labels = genderLabels(current);
     ScreenLine line = current;
+#if defined(__GNUC__)
+    // addAll chose this function by whether the lines convert; told so, the
+    // compiler leaves the other kind's work out.
+    if (line.converts() != kConverts) __builtin_unreachable();
+#endif
     const char* limit = lines.limit();
-    if (line.converts()) {
-      do {
-        writeRecordLine<kWide>(line, *r++, labels);
-      } while (r != end && line.endsBefore(limit));
-    } else {
-      do {
-        writeRecordLine<kWide>(line, *r++, labels);
-      } while (r != end && line.endsBefore(limit));
-    }
+    do {
+      writeRecordLine<kWide>(line, *r++, labels);
+    } while (r != end && line.endsBefore(limit));
     current = line;
   }
+}
+
+// Each kind in a function of its own (see listRecords).
+template <bool kConverts>
+[[gnu::noinline]] void listRecordsNarrow(LineRun& lines, std::span<const Data> records) {
+  listRecords<false, kConverts>(lines, records);
 }
 
 #if MIS_WIDE_BYTES
 // Built for the wider instruction set, with everything it calls that can be
 // taken in.
-[[MIS_WIDE_TARGET, gnu::flatten]] void listRecordsWide(LineRun& lines,
-                                                       std::span<const Data> records) {
-  listRecords<true>(lines, records);
+template <bool kConverts>
+[[MIS_WIDE_TARGET, gnu::flatten, gnu::noinline]] void listRecordsWide(
+    LineRun& lines, std::span<const Data> records) {
+  listRecords<true, kConverts>(lines, records);
 }
 #endif
 
 }  // namespace
 
 void RecordListing::addAll(std::span<const Data> records) {
+  bool converts = lines_.converts();
 #if MIS_WIDE_BYTES
   if (wide_) {
-    listRecordsWide(lines_, records);
+    if (converts) {
+      listRecordsWide<true>(lines_, records);
+    } else {
+      listRecordsWide<false>(lines_, records);
+    }
     return;
   }
 #endif
-  listRecords<false>(lines_, records);
+  if (converts) {
+    listRecordsNarrow<true>(lines_, records);
+  } else {
+    listRecordsNarrow<false>(lines_, records);
+  }
 }
 
 }  // namespace mis
