@@ -57,6 +57,8 @@ Console::Console(InputSource& in, OutputSink& out, Terminal& terminal)
       growth_(gbk_ ? GbkOutput::kGrowth : 1),
       slack_(gbk_ ? GbkOutput::kSlack : 0),
       output_(kOutputBlock + roomFor(kPiece)),
+      buffer_(output_.data()),
+      bufferSize_(output_.size()),
       input_(UntouchedBlock<char>::zeroed(kInputBlock)) {}
 
 Console::~Console() { flush(); }
@@ -74,29 +76,46 @@ void Console::print(std::string_view text) {
       out = std::copy(p, stop, out);
       p = stop;
     }
-    used_ = static_cast<size_t>(out - output_.data());
+    used_ = static_cast<size_t>(out - buffer_);
   }
-  if (used_ >= kOutputBlock) flush();
+  if (used_ >= block_) flush();
 }
 
 void Console::printLine(std::string_view text) {
   print(text);
   *room(1) = '\n';
-  if (++used_ >= kOutputBlock) flush();
+  if (++used_ >= block_) flush();
 }
 
 void Console::printNumber(long long value) {
   char* out = room(20);
-  used_ = static_cast<size_t>(std::to_chars(out, out + 20, value).ptr - output_.data());
-  if (used_ >= kOutputBlock) flush();
+  used_ = static_cast<size_t>(std::to_chars(out, out + 20, value).ptr - buffer_);
+  if (used_ >= block_) flush();
 }
 
 void Console::separator() { printLine("\n************************************************\n"); }
 
 void Console::flush() {
   if (used_ == 0) return;
-  target_.write(std::string_view(output_.data(), used_));
+  target_.write(std::string_view(buffer_, used_));
   used_ = 0;
+}
+
+bool Console::borrowBuffer(std::span<char> memory) {
+  if (buffer_ != output_.data() || memory.size() < output_.size()) return false;
+  flush();
+  buffer_ = memory.data();
+  bufferSize_ = memory.size();
+  block_ = memory.size() - roomFor(kPiece);
+  return true;
+}
+
+void Console::returnBuffer() {
+  if (buffer_ == output_.data()) return;
+  flush();
+  buffer_ = output_.data();
+  bufferSize_ = output_.size();
+  block_ = kOutputBlock;
 }
 
 bool Console::fill() {

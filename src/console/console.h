@@ -17,6 +17,7 @@
 #include <memory>
 #include <new>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 
@@ -154,14 +155,14 @@ class Console {
   // any conversion.
   ScreenLine startLine(size_t size) { return ScreenLine(room(size), gbk_, shown_); }
   void endLine(const ScreenLine& line) {
-    used_ = static_cast<size_t>(line.end_ - output_.data());
-    if (used_ >= kOutputBlock) flush();
+    used_ = static_cast<size_t>(line.end_ - buffer_);
+    if (used_ >= block_) flush();
   }
   // Where a run of lines of at most `size` bytes each (LineRun) must stop
   // and end its line: a line begun before it has its room, and one begun at
   // it or after would have been flushed before.
   const char* runLimit(size_t size) const {
-    return output_.data() + std::min(kOutputBlock, output_.size() - roomFor(size) + 1);
+    return buffer_ + std::min(block_, bufferSize_ - roomFor(size) + 1);
   }
   // `message` is the whole line, "\aERR: " included.
   void errorLine(std::string_view message) { printLine(message); }
@@ -182,6 +183,16 @@ class Console {
   Answer readSecretLine();
   void keyPause();
   void flush();
+  // Output goes into `memory`, lent by its owner until returnBuffer(),
+  // instead of the console's own buffer, and leaves each time nearly all of
+  // it is full: a listing of a large file then takes a few writes instead of
+  // hundreds. False, and nothing changes, when the memory holds less than
+  // the console's own buffer or memory is already borrowed. Nothing may be
+  // printed into a line (startLine, LineRun) across a borrowing or a return.
+  bool borrowBuffer(std::span<char> memory);
+  // Writes what the borrowed memory holds and goes back to the console's own
+  // buffer; the memory is not touched again.
+  void returnBuffer();
 
   void setTextCodec(const TextCodec* codec) { codec_ = codec; }
 
@@ -198,8 +209,8 @@ class Console {
   size_t roomFor(size_t size) const { return size * growth_ + slack_; }
   // Where `size` bytes of text go in the output buffer, converted.
   char* room(size_t size) {
-    if (output_.size() - used_ < roomFor(size)) flush();
-    return output_.data() + used_;
+    if (bufferSize_ - used_ < roomFor(size)) flush();
+    return buffer_ + used_;
   }
 
   InputSource& in_;
@@ -211,6 +222,11 @@ class Console {
   size_t growth_;       // the most a byte of text becomes
   size_t slack_;        // and the scratch room the conversion needs
   UntouchedBlock<char> output_;
+  // Where output goes: the console's own buffer, or memory borrowed for a
+  // while (borrowBuffer), written each time a block of it is full.
+  char* buffer_;
+  size_t bufferSize_;
+  size_t block_ = kOutputBlock;
   size_t used_ = 0;
   // Zeroed, as secret lines pass through it: around a wiped line there are
   // only zero bytes and what was read, never what the memory held before.

@@ -25,6 +25,41 @@ namespace mis {
 inline constexpr size_t kRecordsReadAtOnce = (size_t{1} << 20) / kRecordSize;
 // Records listed and then placed at a time, of those read into the room.
 inline constexpr size_t kListedRun = 2048;
+// The most memory a loading borrows from the store for the console's output.
+inline constexpr size_t kOutputLoan = size_t{2} << 20;
+
+// The listing of a loading written into memory that the store lends (the
+// nodes its last records will take) rather than into the console's own
+// buffer, while the store can spare it: a million record lines leave in a
+// dozen writes instead of hundreds, in memory the loading fills anyway.
+// The loan ends before the loading reaches that memory, and at the latest
+// when the listing ends.
+template <Store S>
+class OutputLoan {
+ public:
+  OutputLoan(Console& console, S& store) : console_(console), store_(store) {
+    std::span<unsigned char> lent = store.lendRoom(kOutputLoan);
+    if (lent.empty()) return;
+    active_ = console.borrowBuffer({reinterpret_cast<char*>(lent.data()), lent.size()});
+    if (!active_) store.endLoan();
+  }
+  ~OutputLoan() { end(); }
+  OutputLoan(const OutputLoan&) = delete;
+  OutputLoan& operator=(const OutputLoan&) = delete;
+  bool active() const { return active_; }
+  // What the memory holds is written, and the store has it back.
+  void end() {
+    if (!active_) return;
+    console_.returnBuffer();
+    store_.endLoan();
+    active_ = false;
+  }
+
+ private:
+  Console& console_;
+  S& store_;
+  bool active_ = false;
+};
 
 // The number of records loaded; nullopt when the store could not be
 // prepared (its error line is printed, nothing was asked).
@@ -53,7 +88,7 @@ std::optional<int64_t> loadRecords(Console& console, FileSystem& files, S& store
     count = 0;
     std::optional<StoreError> refused;
     {
-      RecordListing listing(console);
+      OutputLoan<S> loan(console, store);
       while (!refused) {
         // A block of records at a time. Where the store has room for them,
         // they are read straight into it, a megabyte at a time, and each run
@@ -62,8 +97,14 @@ std::optional<int64_t> loadRecords(Console& console, FileSystem& files, S& store
         // store, and listed from the block, in the cache, rather than read
         // back from the store straight after they were written there.
         std::span<unsigned char> room = store.readingRoom(kRecordsReadAtOnce);
+        if (room.empty() && loan.active()) {
+          // The records have come to the memory lent for the output.
+          loan.end();
+          room = store.readingRoom(kRecordsReadAtOnce);
+        }
         std::span<const Data> records = file.nextRecords(room);
         if (records.empty()) break;
+        RecordListing listing(console);
         if (static_cast<const void*>(records.data()) == room.data()) {
           for (size_t at = 0; at < records.size() && !refused; at += kListedRun) {
             std::span<const Data> run =

@@ -42,6 +42,29 @@ class NodeAllocator {
   std::span<Student> readyNodes() const {
     return {ready_, static_cast<size_t>(readyEnd_ - ready_)};
   }
+  // Lends the bytes of the last ready nodes, as many nodes as `bytes` holds,
+  // where the ready run has at least four times as many: memory that a
+  // loading fills with nodes only at its end, which the console can fill
+  // with its output meanwhile. None when there is no such run or a loan is
+  // out. The nodes leave the ready run until endLoan().
+  std::span<unsigned char> lendReady(size_t bytes) {
+    size_t nodes = bytes / sizeof(Student);
+    if (loanBegin_ != nullptr || nodes == 0 ||
+        static_cast<size_t>(readyEnd_ - ready_) / 4 < nodes) {
+      return {};
+    }
+    loanEnd_ = readyEnd_;
+    readyEnd_ -= nodes;
+    loanBegin_ = readyEnd_;
+    return {reinterpret_cast<unsigned char*>(loanBegin_), nodes * sizeof(Student)};
+  }
+  // The lent nodes go back to the end of the ready run, where they were.
+  // Where the run has gone on to other nodes since (it ran out and the
+  // allocator made more), they stay unused until the nodes are released.
+  void endLoan() {
+    if (loanBegin_ != nullptr && readyEnd_ == loanBegin_) readyEnd_ = loanEnd_;
+    loanBegin_ = loanEnd_ = nullptr;
+  }
   virtual void release(Student* node) = 0;
   // About `nodes` more nodes are coming (the records of a data file being
   // loaded), so room for them can be made in one go.
@@ -58,6 +81,11 @@ class NodeAllocator {
   // has such nodes (a pool's chunk) sets them.
   Student* ready_ = nullptr;
   Student* readyEnd_ = nullptr;
+
+ private:
+  // The nodes lent by lendReady(), if any.
+  Student* loanBegin_ = nullptr;
+  Student* loanEnd_ = nullptr;
 };
 
 // One `new` per node: every node is an allocation of its own.
@@ -123,6 +151,10 @@ class LinkedStore {
     auto* nodes = reinterpret_cast<unsigned char*>(ready.data());
     return {nodes + (sizeof(Student) - kRecordSize) * count, kRecordSize * count};
   }
+  // Lends the bytes of ready nodes that a loading takes last (see
+  // NodeAllocator::lendReady), at most `bytes`; endLoan() takes them back.
+  std::span<unsigned char> lendRoom(size_t bytes) { return nodes_.lendReady(bytes); }
+  void endLoan() { nodes_.endLoan(); }
   // Places the records that were read into the room readingRoom() gave,
   // from its start and in order, each in the node whose room it is: the next
   // of them since the room was given (a run of them at a time, none placed

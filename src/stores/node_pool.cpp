@@ -88,6 +88,7 @@ bool NodePool::releaseAll() {
   nodesInChunks_ = 0;
   ready_ = readyEnd_ = asideBegin_ = asideEnd_ = deleted_ = nullptr;
   deletedCount_ = 0;
+  endLoan();
   return true;
 }
 

@@ -44,6 +44,8 @@ class SequentialStore {
   // never made.
   std::span<unsigned char> readingRoom(size_t) { return {}; }
   Placed placeRead(std::span<const Data> records) { return placeAll(records); }
+  std::span<unsigned char> lendRoom(size_t) { return {}; }
+  void endLoan() {}
   void closeLoading() {}
   void abandonLoading() { length = 0; }
 

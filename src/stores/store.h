@@ -53,6 +53,10 @@ concept Store = requires(S& store, const S& view, const Data& record, std::span<
   // it has none now), and have it place them where they lie.
   { store.readingRoom(size) } -> std::same_as<std::span<unsigned char>>;
   { store.placeRead(records) } -> std::same_as<Placed>;
+  // Lend memory that the loading's last records will take (none when it
+  // has none to spare), and take it back.
+  { store.lendRoom(size) } -> std::same_as<std::span<unsigned char>>;
+  store.endLoan();
   store.closeLoading();
   store.abandonLoading();
   // Each record in store order, until the visitor returns false.

@@ -28,12 +28,6 @@
 namespace mis::test {
 namespace {
 
-#ifdef _WIN32
-constexpr Charset kUtf8 = 65001;
-#else
-constexpr Charset kUtf8 = "UTF-8";
-#endif
-
 // Runs the primitives named by `ops` (N number, T token, L line, D discard)
 // and writes down what each received: a number or token as itself, a failed
 // number as "-", a line in brackets, a discard as "d"; "EOF" where input ended.
@@ -240,6 +234,48 @@ TEST(ConsoleOutput, EveryQuestionIsOutBeforeInputIsRead) {
   EXPECT_EQ(in.seen[0], "First?\n");
   EXPECT_EQ(in.seen[1], "First?\nSecond?\nopen line");
   EXPECT_EQ(terminal.pauses, 1);
+}
+
+// Output written into borrowed memory is what the console's own buffer
+// gives, on both kinds of terminal, in blocks as large as the memory holds;
+// what the console printed before goes first, and once the memory is
+// returned it is not touched again. Memory smaller than the console's own
+// buffer, or a second loan, is refused.
+TEST(ConsoleOutput, BorrowedMemoryCarriesTheOutputInLargerBlocks) {
+  std::string text;
+  for (int i = 0; i < 40000; ++i) text += "line " + std::to_string(i) + " \xD5\xC5\xCE\xB0\n";
+  for (bool utf8 : {false, true}) {
+    auto show = [&](std::vector<char>* memory) {
+      StringOutput terminal;
+      std::optional<GbkOutput> layer;
+      if (utf8) layer.emplace(terminal, kUtf8);
+      StringInput in("");
+      NoTerminal keys;
+      Console console(in, layer ? static_cast<OutputSink&>(*layer) : terminal, keys);
+      console.print("before ");
+      if (memory != nullptr) {
+        std::vector<char> small(64 * 1024);
+        EXPECT_FALSE(console.borrowBuffer(small));
+        EXPECT_TRUE(console.borrowBuffer(*memory));
+        EXPECT_FALSE(console.borrowBuffer(*memory));
+      }
+      console.print(text.substr(0, text.size() / 2));
+      for (int i = 0; i < 1000; ++i) console.printNumber(i);
+      if (memory != nullptr) {
+        console.returnBuffer();
+        std::fill(memory->begin(), memory->end(), 'X');
+      }
+      console.printLine(text.substr(text.size() / 2));
+      console.flush();
+      return terminal;
+    };
+    StringOutput own = show(nullptr);
+    std::vector<char> memory(1 << 20);
+    StringOutput lent = show(&memory);
+    EXPECT_EQ(lent.text, own.text) << "utf8 " << utf8;
+    EXPECT_GT(lent.largestWrite, own.largestWrite) << "utf8 " << utf8;
+    EXPECT_LE(lent.largestWrite, memory.size()) << "utf8 " << utf8;
+  }
 }
 
 TEST(ConsoleOutput, FormsOfTheFixedTexts) {

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <cstring>
 #include <functional>
+#include <optional>
 #include <random>
 
 #include "datagen.h"
@@ -195,6 +196,42 @@ TEST(Loading, AfterAFailedReadALargerFileLoadsWhole) {
   EXPECT_NE(s.out.find("\aERR: Cannot open the file, try again.\n"), std::string::npos);
   EXPECT_NE(s.out.find("Total: 120000\n"), std::string::npos);
   EXPECT_EQ(files.bytes("out"), records);
+}
+
+// The listing of a large file goes into the nodes that its last records
+// take, leaves in a few large writes, and is out of them before the records
+// come: on both kinds of terminal, with reads whole or cut, the screen and
+// the records are those of a loading with one allocation per node, which
+// lends nothing, in a fraction of its writes.
+TEST(Loading, ALargeListingLeavesInFewWritesFromTheLastRecordsNodes) {
+  FakeFileSystem files;
+  const std::string records = datagen::encode(datagen::randomRecords(300000, 12));
+  files.put("big.dat", records + "piece");
+  const std::string input = answerFor(Structure::Linked) + "\nbig.dat\npw\npw\n1\n4\nout\n5\n4\n";
+  for (bool utf8 : {false, true}) {
+    auto load = [&](NodeSource source, size_t readSize) {
+      files.readSize = readSize;
+      files.erase("out");
+      NodePool pool(source);
+      StringInput in(input);
+      StringOutput terminal;
+      NoTerminal keys;
+      std::optional<GbkOutput> layer;
+      if (utf8) layer.emplace(terminal, kUtf8);
+      OutputSink& out = layer ? static_cast<OutputSink&>(*layer) : terminal;
+      EXPECT_EQ(runProgram({in, out, keys, pool, files}), 0);
+      EXPECT_EQ(files.bytes("out"), records) << "utf8 " << utf8 << ", reads of " << readSize;
+      return terminal;
+    };
+    StringOutput plain = load(NodeSource::OneAllocationEach, SIZE_MAX);
+    ASSERT_NE(plain.text.find("Total: 300000\n"), std::string::npos);
+    for (size_t readSize : {SIZE_MAX, 1000 * kRecordSize + 5}) {
+      StringOutput lent = load(NodeSource::Chunks, readSize);
+      EXPECT_EQ(lent.text, plain.text) << "utf8 " << utf8 << ", reads of " << readSize;
+      EXPECT_GT(lent.largestWrite, size_t{1} << 20) << "utf8 " << utf8;
+      EXPECT_LT(lent.writes, plain.writes / 3) << "utf8 " << utf8;
+    }
+  }
 }
 
 // A text field as the screen shows it, worked out byte by byte: printable

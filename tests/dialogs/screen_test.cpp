@@ -90,12 +90,6 @@ TEST(Screen, ExportsKeepTheBytes) {
   EXPECT_EQ(readFile(fixture.file("out")), readFile(fixture.file("data.dat")));
 }
 
-#ifdef _WIN32
-const Charset kUtf8 = 65001;
-#else
-const Charset kUtf8 = "UTF-8";
-#endif
-
 TEST(Screen, ATerminalOfAnotherSetGetsTheSameTextConverted) {
   // The console converts its text as it writes it; what the terminal gets is
   // what the GBK layer makes of the text a GBK terminal gets.

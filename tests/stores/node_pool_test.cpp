@@ -95,6 +95,46 @@ TEST(NodePool, AWordOfTheCountOpensOneChunkForAll) {
   EXPECT_EQ(chunks.asked.size(), 2u);
 }
 
+// The last ready nodes, lent for a while, leave the ready run and come back
+// to its end; a loan of more than a quarter of the run, a second loan, or a
+// pool without a run lends nothing. Where the run ran out during a loan,
+// the next chunk's nodes follow, and the lent nodes stay out of the way.
+TEST(NodePool, LentNodesLeaveTheReadyRunAndComeBack) {
+  LimitedChunks chunks;
+  NodePool pool(NodeSource::Chunks, chunks);
+  pool.expect(1000);
+  const std::span<Student> ready = pool.readyNodes();
+  const size_t n = ready.size();
+  ASSERT_GE(n, 1000u);
+  std::span<unsigned char> lent = pool.lendReady(100 * sizeof(Student) + 39);
+  EXPECT_EQ(lent.size(), 100 * sizeof(Student));
+  EXPECT_EQ(lent.data(), reinterpret_cast<unsigned char*>(ready.data() + n - 100));
+  EXPECT_EQ(pool.readyNodes().size(), n - 100);
+  EXPECT_TRUE(pool.lendReady(sizeof(Student)).empty()) << "one loan at a time";
+  pool.endLoan();
+  EXPECT_EQ(pool.readyNodes().data(), ready.data());
+  EXPECT_EQ(pool.readyNodes().size(), n);
+  EXPECT_TRUE(pool.lendReady((n / 4 + 1) * sizeof(Student)).empty());
+  EXPECT_EQ(pool.lendReady(n / 4 * sizeof(Student)).size(), n / 4 * sizeof(Student));
+  pool.endLoan();
+
+  lent = pool.lendReady(100 * sizeof(Student));
+  ASSERT_FALSE(lent.empty());
+  for (size_t i = 0; i < n - 100; ++i) EXPECT_EQ(pool.allocate(), ready.data() + i);
+  Student* next = pool.allocate();
+  ASSERT_EQ(chunks.asked.size(), 2u);
+  fill(next, 0);
+  const size_t left = pool.readyNodes().size();
+  pool.endLoan();
+  EXPECT_EQ(pool.readyNodes().data(), next + 1) << "the new chunk's run goes on";
+  EXPECT_EQ(pool.readyNodes().size(), left);
+  EXPECT_EQ(chunks.asked.size(), 2u);
+
+  NodePool single(NodeSource::OneAllocationEach);
+  single.expect(1000);
+  EXPECT_TRUE(single.lendReady(sizeof(Student)).empty());
+}
+
 TEST(NodePool, ChunksGrowWithoutAWordOfTheCount) {
   LimitedChunks chunks;
   NodePool pool(NodeSource::Chunks, chunks);

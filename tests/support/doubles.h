@@ -4,11 +4,13 @@
 // depends on GoogleTest, so the fuzzer links it too.
 #pragma once
 
+#include <algorithm>
 #include <cstddef>
 #include <functional>
 #include <string>
 #include <string_view>
 
+#include "console/codepage.h"
 #include "console/console.h"
 #include "console/terminal.h"
 #include "stores/linked_store.h"
@@ -46,10 +48,23 @@ class LongLineInput : public InputSource {
   size_t pos_ = 0;
 };
 
+// A terminal that speaks UTF-8, by its character set's name.
+#ifdef _WIN32
+inline constexpr Charset kUtf8 = 65001;
+#else
+inline constexpr Charset kUtf8 = "UTF-8";
+#endif
+
 class StringOutput : public OutputSink {
  public:
-  void write(std::string_view bytes) override { text.append(bytes); }
+  void write(std::string_view bytes) override {
+    text.append(bytes);
+    ++writes;
+    largestWrite = std::max(largestWrite, bytes.size());
+  }
   std::string text;
+  size_t writes = 0;
+  size_t largestWrite = 0;
 };
 
 // No keyboard at all, as a script has it: pauses go on at once. The calls
