@@ -247,11 +247,10 @@ TEST(ConsoleOutput, BorrowedMemoryCarriesTheOutputInLargerBlocks) {
   for (bool utf8 : {false, true}) {
     auto show = [&](std::vector<char>* memory) {
       StringOutput terminal;
-      std::optional<GbkOutput> layer;
-      if (utf8) layer.emplace(terminal, kUtf8);
+      ProgramOutput out(terminal, utf8);
       StringInput in("");
       NoTerminal keys;
-      Console console(in, layer ? static_cast<OutputSink&>(*layer) : terminal, keys);
+      Console console(in, out.sink(), keys);
       console.print("before ");
       if (memory != nullptr) {
         std::vector<char> small(64 * 1024);

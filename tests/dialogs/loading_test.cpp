@@ -5,7 +5,6 @@
 #include <cstdint>
 #include <cstring>
 #include <functional>
-#include <optional>
 #include <random>
 
 #include "datagen.h"
@@ -216,10 +215,10 @@ TEST(Loading, ALargeListingLeavesInFewWritesFromTheLastRecordsNodes) {
       StringInput in(input);
       StringOutput terminal;
       NoTerminal keys;
-      std::optional<GbkOutput> layer;
-      if (utf8) layer.emplace(terminal, kUtf8);
-      OutputSink& out = layer ? static_cast<OutputSink&>(*layer) : terminal;
-      EXPECT_EQ(runProgram({in, out, keys, pool, files}), 0);
+      {
+        ProgramOutput out(terminal, utf8);
+        EXPECT_EQ(runProgram({in, out.sink(), keys, pool, files}), 0);
+      }
       EXPECT_EQ(files.bytes("out"), records) << "utf8 " << utf8 << ", reads of " << readSize;
       return terminal;
     };

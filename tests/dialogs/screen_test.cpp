@@ -3,7 +3,6 @@
 #include <gtest/gtest.h>
 
 #include <functional>
-#include <optional>
 #include <span>
 
 #include "console/codepage.h"
@@ -143,11 +142,10 @@ TEST(Screen, AListingWritesTheLinesAndBlocksOfOneRecordAtATime) {
   auto show = [&records](bool utf8, std::function<void(Console&)> list) {
     BlockOutput terminal;
     {
-      std::optional<GbkOutput> layer;
-      if (utf8) layer.emplace(terminal, kUtf8);
+      ProgramOutput out(terminal, utf8);
       StringInput in("");
       NoTerminal keys;
-      Console console(in, layer ? static_cast<OutputSink&>(*layer) : terminal, keys);
+      Console console(in, out.sink(), keys);
       list(console);
     }
     return terminal.blocks;

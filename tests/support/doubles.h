@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cstddef>
 #include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -54,6 +55,20 @@ inline constexpr Charset kUtf8 = 65001;
 #else
 inline constexpr Charset kUtf8 = "UTF-8";
 #endif
+
+// Where a program writes for `terminal`: the terminal itself, or, for one
+// that speaks UTF-8, the GBK layer that converts the text for it.
+class ProgramOutput {
+ public:
+  ProgramOutput(OutputSink& terminal, bool utf8) : terminal_(terminal) {
+    if (utf8) layer_.emplace(terminal, kUtf8);
+  }
+  OutputSink& sink() { return layer_ ? static_cast<OutputSink&>(*layer_) : terminal_; }
+
+ private:
+  OutputSink& terminal_;
+  std::optional<GbkOutput> layer_;
+};
 
 class StringOutput : public OutputSink {
  public:
