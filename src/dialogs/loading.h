@@ -104,8 +104,13 @@ std::optional<int64_t> loadRecords(Console& console, FileSystem& files, S& store
         }
         std::span<const Data> records = file.nextRecords(room);
         if (records.empty()) break;
+        bool inRoom = static_cast<const void*>(records.data()) == room.data();
+        // Records read into the reader's block (a read that gave less than a
+        // record) may need more nodes than there are before the lent ones:
+        // the store has them back first, rather than make new ones.
+        if (!inRoom) loan.end();
         RecordListing listing(console);
-        if (static_cast<const void*>(records.data()) == room.data()) {
+        if (inRoom) {
           for (size_t at = 0; at < records.size() && !refused; at += kListedRun) {
             std::span<const Data> run =
                 records.subspan(at, std::min(kListedRun, records.size() - at));

@@ -20,6 +20,7 @@
 #include "console/codepage.h"
 #include "console/terminal.h"
 #include "support/doubles.h"
+#include "support/texts.h"
 
 #ifndef _WIN32
 #include <sys/resource.h>
@@ -271,7 +272,7 @@ TEST(ConsoleOutput, BorrowedMemoryCarriesTheOutputInLargerBlocks) {
     StringOutput own = show(nullptr);
     std::vector<char> memory(1 << 20);
     StringOutput lent = show(&memory);
-    EXPECT_EQ(lent.text, own.text) << "utf8 " << utf8;
+    EXPECT_TRUE(sameText(lent.text, own.text)) << "utf8 " << utf8;
     EXPECT_GT(lent.largestWrite, own.largestWrite) << "utf8 " << utf8;
     EXPECT_LE(lent.largestWrite, memory.size()) << "utf8 " << utf8;
   }

@@ -1,4 +1,6 @@
 // The loading procedure on odd files, for both stores.
+#include "dialogs/loading.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -12,6 +14,7 @@
 #include "support/fake_file_system.h"
 #include "support/files.h"
 #include "support/session.h"
+#include "support/texts.h"
 
 namespace mis::test {
 namespace {
@@ -119,9 +122,13 @@ class DirtyChunks : public ChunkSource {
  public:
   Block allocate(size_t bytes) override {
     Block block = systemChunks().allocate(bytes);
-    if (block.base != nullptr) std::memset(block.base, 0xA5, block.bytes);
+    if (block.base != nullptr) {
+      std::memset(block.base, 0xA5, block.bytes);
+      ++taken;
+    }
     return block;
   }
+  size_t taken = 0;
   void release(Block block) override { systemChunks().release(block); }
 };
 
@@ -201,17 +208,32 @@ TEST(Loading, AfterAFailedReadALargerFileLoadsWhole) {
 // take, leaves in a few large writes, and is out of them before the records
 // come: on both kinds of terminal, with reads whole or cut, the screen and
 // the records are those of a loading with one allocation per node, which
-// lends nothing, in a fraction of its writes.
+// lends nothing, in a fraction of its writes. Reads that give less than a
+// record send the records after them through the reader's block: the loan
+// ends before they need the lent nodes, and they take no chunk beyond those
+// of whole reads (one such read just before the lent nodes, then a block
+// of a thousand records for the few hundred nodes left before them).
 TEST(Loading, ALargeListingLeavesInFewWritesFromTheLastRecordsNodes) {
   FakeFileSystem files;
-  const std::string records = datagen::encode(datagen::randomRecords(300000, 12));
+  const size_t count = 300000;
+  const std::string records = datagen::encode(datagen::randomRecords(count, 12));
   files.put("big.dat", records + "piece");
   const std::string input = answerFor(Structure::Linked) + "\nbig.dat\npw\npw\n1\n4\nout\n5\n4\n";
+  const size_t thousand = 1000 * kRecordSize;
+  // Reads of a thousand records that come before the lent nodes.
+  const int readsBeforeLoan = static_cast<int>((count - kOutputLoan / sizeof(Student)) / 1000);
+  struct Reads {
+    size_t size;
+    int shortOne;  // the read that gives 10 bytes, or 0
+  };
   for (bool utf8 : {false, true}) {
-    auto load = [&](NodeSource source, size_t readSize) {
-      files.readSize = readSize;
+    DirtyChunks chunks;
+    auto load = [&](NodeSource source, Reads reads) {
+      files.readSize = reads.size;
+      if (reads.shortOne > 0) files.shortRead(reads.shortOne, 10);
       files.erase("out");
-      NodePool pool(source);
+      chunks.taken = 0;
+      NodePool pool(source, chunks);
       StringInput in(input);
       StringOutput terminal;
       NoTerminal keys;
@@ -219,16 +241,24 @@ TEST(Loading, ALargeListingLeavesInFewWritesFromTheLastRecordsNodes) {
         ProgramOutput out(terminal, utf8);
         EXPECT_EQ(runProgram({in, out.sink(), keys, pool, files}), 0);
       }
-      EXPECT_EQ(files.bytes("out"), records) << "utf8 " << utf8 << ", reads of " << readSize;
+      EXPECT_TRUE(sameText(files.bytes("out").value_or("(no file)"), records))
+          << "utf8 " << utf8 << ", reads of " << reads.size << ", short " << reads.shortOne;
       return terminal;
     };
-    StringOutput plain = load(NodeSource::OneAllocationEach, SIZE_MAX);
+    StringOutput plain = load(NodeSource::OneAllocationEach, {SIZE_MAX, 0});
     ASSERT_NE(plain.text.find("Total: 300000\n"), std::string::npos);
-    for (size_t readSize : {SIZE_MAX, 1000 * kRecordSize + 5}) {
-      StringOutput lent = load(NodeSource::Chunks, readSize);
-      EXPECT_EQ(lent.text, plain.text) << "utf8 " << utf8 << ", reads of " << readSize;
-      EXPECT_GT(lent.largestWrite, size_t{1} << 20) << "utf8 " << utf8;
-      EXPECT_LT(lent.writes, plain.writes / 3) << "utf8 " << utf8;
+    load(NodeSource::Chunks, {SIZE_MAX, 0});
+    const size_t chunksOfWholeReads = chunks.taken;
+    for (Reads reads : {Reads{SIZE_MAX, 0}, Reads{thousand + 5, 0}, Reads{thousand, 10},
+                        Reads{thousand, readsBeforeLoan + 1}, Reads{20, 0}}) {
+      StringOutput lent = load(NodeSource::Chunks, reads);
+      std::string what = "utf8 " + std::to_string(utf8) + ", reads of " +
+                         std::to_string(reads.size) + ", short " + std::to_string(reads.shortOne);
+      EXPECT_TRUE(sameText(lent.text, plain.text)) << what;
+      EXPECT_EQ(chunks.taken, chunksOfWholeReads) << what;
+      if (reads.size < kRecordSize || reads.shortOne != 0) continue;  // the loan ended early
+      EXPECT_GT(lent.largestWrite, size_t{1} << 20) << what;
+      EXPECT_LT(lent.writes, plain.writes / 3) << what;
     }
   }
 }

@@ -177,6 +177,7 @@ long FakeFileSystem::read(FileHandle file, unsigned char* buffer, size_t size) {
   if (n == nullptr || failing(Op::Read)) return -1;
   size_t& at = open_[static_cast<size_t>(file)].at;
   size_t count = 0;
+  if (shortReadIn_ > 0 && --shortReadIn_ == 0) size = std::min(size, shortReadBytes_);
   if (n->file.kind == FileKind::Device) {
     // A device gives bytes without end.
     count = size;
