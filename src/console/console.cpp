@@ -103,19 +103,19 @@ void Console::flush() {
 
 bool Console::borrowBuffer(std::span<char> memory) {
   if (buffer_ != output_.data() || memory.size() < output_.size()) return false;
-  flush();
-  buffer_ = memory.data();
-  bufferSize_ = memory.size();
-  block_ = memory.size() - roomFor(kPiece);
+  useBuffer(memory.data(), memory.size());
   return true;
 }
 
 void Console::returnBuffer() {
-  if (buffer_ == output_.data()) return;
+  if (buffer_ != output_.data()) useBuffer(output_.data(), output_.size());
+}
+
+void Console::useBuffer(char* buffer, size_t size) {
   flush();
-  buffer_ = output_.data();
-  bufferSize_ = output_.size();
-  block_ = kOutputBlock;
+  buffer_ = buffer;
+  bufferSize_ = size;
+  block_ = size - roomFor(kPiece);
 }
 
 bool Console::fill() {

@@ -207,6 +207,10 @@ class Console {
   // The most that `size` bytes of text take in the output buffer once
   // converted, with the conversion's scratch room.
   size_t roomFor(size_t size) const { return size * growth_ + slack_; }
+  // Writes what the output buffer holds, and has output go into `size`
+  // bytes at `buffer` from then on, in blocks that leave room behind them
+  // for the largest piece of text that print() writes at once.
+  void useBuffer(char* buffer, size_t size);
   // Where `size` bytes of text go in the output buffer, converted.
   char* room(size_t size) {
     if (bufferSize_ - used_ < roomFor(size)) flush();
@@ -226,7 +230,7 @@ class Console {
   // while (borrowBuffer), written each time a block of it is full.
   char* buffer_;
   size_t bufferSize_;
-  size_t block_ = kOutputBlock;
+  size_t block_ = kOutputBlock;  // as useBuffer() sets it for the own buffer
   size_t used_ = 0;
   // Zeroed, as secret lines pass through it: around a wiped line there are
   // only zero bytes and what was read, never what the memory held before.
