@@ -93,6 +93,12 @@ mkdir -p "$data"
 big="$data/records-$records.dat"
 [ -f "$big" ] || "$build/mkdata" random "$records" "$big"
 [ -f "$data/class-200.dat" ] || "$build/mkdata" random 200 "$data/class-200.dat"
+# The same records with names of one kind only: what the listing costs in a
+# UTF-8 locale when the names do not mix (not a target; see the report).
+for kind in ascii gbk; do
+  [ -f "$data/$kind-names-$records.dat" ] ||
+    "$build/mkdata" random "$records" "$data/$kind-names-$records.dat" 1 "$kind"
+done
 if [ "$large" != 0 ]; then
   huge="$data/records-$large.dat"
   [ -f "$huge" ] || "$build/mkdata" random "$large" "$huge"
@@ -105,6 +111,7 @@ trap 'rm -rf "$work"' EXIT
 # W1: load and list, set the password, leave.
 w1() { printf '2\n%s\npw\npw\n4\n' "$1"; }
 w1 "$big" >"$work/w1.in"
+for kind in ascii gbk; do w1 "$data/$kind-names-$records.dat" >"$work/w1-$kind.in"; done
 [ "$large" = 0 ] || w1 "$huge" >"$work/large.in"
 # The same with an empty file: the memory of everything but the records.
 w1 "$data/empty.dat" >"$work/empty.in"
@@ -164,6 +171,11 @@ listing "$work/w1.out" | cmp -s - "$work/floor.out" || fail "the floor's listing
 LC_ALL=$utf8 "$mis" <"$work/w1.in" >"$work/w1-utf8.out" || fail "W1 in $utf8 did not end with 4-Exit"
 # The GBK names of the data read otherwise in UTF-8, unless the locale is missing.
 cmp -s "$work/w1.out" "$work/w1-utf8.out" && fail "W1 reads the same in $utf8: is the locale there?"
+for kind in ascii gbk; do
+  "$mis" <"$work/w1-$kind.in" >/dev/null || fail "W1 with $kind names did not end with 4-Exit"
+  LC_ALL=$utf8 "$mis" <"$work/w1-$kind.in" >/dev/null ||
+    fail "W1 with $kind names in $utf8 did not end with 4-Exit"
+done
 "$mis" <"$work/w2.in" >"$work/w2.out" || fail "W2 did not end with 4-Exit"
 cmp -s "$export_file" "$big" || fail "W2's export differs from the data it loaded"
 [ "$(grep -ac '^Total: 0$' "$work/w2.out")" = 1 ] || fail "W2 did not initialize again"
@@ -215,6 +227,11 @@ for ((round = 1; round <= rounds; ++round)); do
   timed nodes /dev/null "$floor" --nodes "$big"
   LC_ALL=$utf8 "${pin[@]}" "$measure" "$work/w1.in" /dev/null "$mis" >>"$work/w1utf8.times" ||
     fail "W1 in $utf8 failed while timed"
+  for kind in ascii gbk; do
+    timed "w1$kind" "$work/w1-$kind.in" "$mis"
+    LC_ALL=$utf8 "${pin[@]}" "$measure" "$work/w1-$kind.in" /dev/null "$mis" \
+      >>"$work/w1${kind}utf8.times" || fail "W1 with $kind names in $utf8 failed while timed"
+  done
   timed w2 "$work/w2.in" "$mis"
   [ -z "$old" ] || timed oldw2 "$work/w2.in" "$old"
   timed w3 "$work/w3.in" "$mis"
@@ -244,7 +261,8 @@ spread() {  # spread NAME: the fastest and slowest wall time
 thp="$(cat /sys/kernel/mm/transparent_hugepage/enabled 2>/dev/null || echo "none")"
 
 {
-  for name in floor plain nodes w1 w1utf8 w2 oldw2 w3 oldw3 empty largefloor large; do
+  for name in floor plain nodes w1 w1utf8 w1ascii w1asciiutf8 w1gbk w1gbkutf8 w2 oldw2 w3 oldw3 \
+    empty largefloor large; do
     echo "$name $(median "$name" 1) $(spread "$name") $(median "$name" 3) $(median "$name" 2)"
   done
 } | awk -v records="$records" -v large="$large" -v rounds="$rounds" -v actions="$actions" \
@@ -263,6 +281,10 @@ END {
   line("floor, built as mis: blocks, 40-byte nodes", "nodes")
   line("W1: load, list, password, exit", "w1")
   line("W1 in " utf8, "w1utf8")
+  line("W1, ASCII names only", "w1ascii")
+  line("W1, ASCII names only, in " utf8, "w1asciiutf8")
+  line("W1, GBK names only", "w1gbk")
+  line("W1, GBK names only, in " utf8, "w1gbkutf8")
   line("W2: W1, queries, edits, export, init", "w2")
   if (rev != "") line("W2, mis " rev, "oldw2")
   line("W3: " actions " actions, 200 records", "w3")
@@ -286,6 +308,8 @@ END {
     nocheck("W3 wall against the earlier mis", "1.00x")
   }
   report("W1 cpu against the floor", ratio3("w1", "floor"), "x")
+  report("W1 in " utf8 " against C, ASCII names only", ratio("w1asciiutf8", "w1ascii"), "x")
+  report("W1 in " utf8 " against C, GBK names only", ratio("w1gbkutf8", "w1gbk"), "x")
   report("plain floor against the floor", ratio("plain", "floor"), "x")
   report("floor built as mis against the floor", ratio("nodes", "floor"), "x")
   report("W1 wall against the floor built as mis", ratio("w1", "nodes"), "x")

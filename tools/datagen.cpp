@@ -43,7 +43,7 @@ struct Rng {
   }
 };
 
-Data randomRecord(Rng& rng, size_t index) {
+Data randomRecord(Rng& rng, size_t index, Names names) {
   static const char* const kNames[] = {"Tom",
                                        "Alice",
                                        "Bob",
@@ -54,19 +54,25 @@ Data randomRecord(Rng& rng, size_t index) {
                                        "\xCD\xF5\xB7\xBC",
                                        "Grace",
                                        "Henry"};
+  // The same names, by kind.
+  static const char* const kAscii[] = {"Tom", "Alice", "Bob", "Emma", "David", "Grace", "Henry"};
+  static const char* const kGbk[] = {"\xD5\xC5\xCE\xB0", "\xC0\xEE\xC4\xC8", "\xCD\xF5\xB7\xBC"};
   char number[16];
   std::snprintf(number, sizeof number, "S%08zu", index % 100000000);
   uint32_t r = rng.next();
-  return record(static_cast<int32_t>(index + 1), number, kNames[r % 10], (r >> 8) & 1,
+  const char* name = names == Names::Ascii ? kAscii[r % 7]
+                     : names == Names::Gbk ? kGbk[r % 3]
+                                           : kNames[r % 10];
+  return record(static_cast<int32_t>(index + 1), number, name, (r >> 8) & 1,
                 static_cast<int16_t>((r >> 9) % 101));
 }
 }  // namespace
 
-std::vector<Data> randomRecords(size_t count, uint32_t seed) {
+std::vector<Data> randomRecords(size_t count, uint32_t seed, Names names) {
   Rng rng{seed};
   std::vector<Data> records;
   records.reserve(count);
-  for (size_t i = 0; i < count; ++i) records.push_back(randomRecord(rng, i));
+  for (size_t i = 0; i < count; ++i) records.push_back(randomRecord(rng, i, names));
   return records;
 }
 
@@ -86,14 +92,14 @@ bool writeDataFile(const std::string& path, const std::vector<Data>& records) {
   return std::fclose(file.release()) == 0 && ok;
 }
 
-bool writeRandomDataFile(const std::string& path, size_t count, uint32_t seed) {
+bool writeRandomDataFile(const std::string& path, size_t count, uint32_t seed, Names names) {
   std::unique_ptr<FILE, int (*)(FILE*)> file(std::fopen(path.c_str(), "wb"), std::fclose);
   if (!file) return false;
   Rng rng{seed};
   unsigned char bytes[kRecordSize];
   bool ok = true;
   for (size_t i = 0; i < count && ok; ++i) {
-    encodeData(randomRecord(rng, i), bytes);
+    encodeData(randomRecord(rng, i, names), bytes);
     ok = std::fwrite(bytes, 1, kRecordSize, file.get()) == kRecordSize;
   }
   return std::fclose(file.release()) == 0 && ok;

@@ -19,9 +19,13 @@ Data record(int32_t serial, std::string_view number, std::string_view name, bool
 // The sample class of twelve students, some with GBK names.
 std::vector<Data> sampleClass();
 
+// Which names random records get: ASCII and GBK names mixed at random (three
+// in ten GBK), or names of one kind only.
+enum class Names { Mixed, Ascii, Gbk };
+
 // `count` records with serials 1..count and varied numbers, names, genders
 // and scores 0..100, the same for the same seed.
-std::vector<Data> randomRecords(size_t count, uint32_t seed = 1);
+std::vector<Data> randomRecords(size_t count, uint32_t seed = 1, Names names = Names::Mixed);
 
 // The data file's bytes for `records`.
 std::string encode(const std::vector<Data>& records);
@@ -30,6 +34,7 @@ std::string encode(const std::vector<Data>& records);
 bool writeDataFile(const std::string& path, const std::vector<Data>& records);
 
 // Writes `count` random records in blocks, without holding them all.
-bool writeRandomDataFile(const std::string& path, size_t count, uint32_t seed = 1);
+bool writeRandomDataFile(const std::string& path, size_t count, uint32_t seed = 1,
+                         Names names = Names::Mixed);
 
 }  // namespace mis::datagen

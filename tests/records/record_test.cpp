@@ -6,6 +6,8 @@
 #include <algorithm>
 #include <cstring>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "datagen.h"
 
@@ -72,6 +74,41 @@ TEST(RecordLine, Forms) {
   char line[kRecordLineMax];
   EXPECT_EQ(std::string(line, formatRecordLine(odd, line)), "1\ta\tb\t\xC4\xD0\t-1\n")
       << "any non-zero gender byte is male";
+}
+
+// The benchmark times names of one kind beside the usual mix: the generator
+// must give what each kind says, and the mix as before (the same seed, the
+// same records).
+TEST(GeneratedRecords, NamesOfOneKindOrMixed) {
+  auto kinds = [](const std::vector<Data>& records) {
+    size_t ascii = 0, gbk = 0;
+    for (const Data& d : records) {
+      std::string_view name = fieldText(d.sStuName);
+      bool high = std::all_of(name.begin(), name.end(), [](char c) { return (c & 0x80) != 0; });
+      bool low = std::none_of(name.begin(), name.end(), [](char c) { return (c & 0x80) != 0; });
+      EXPECT_TRUE(!name.empty() && (high || low)) << name;
+      (high ? gbk : ascii) += 1;
+    }
+    return std::pair{ascii, gbk};
+  };
+  std::vector<Data> mixed = datagen::randomRecords(1000, 7);
+  auto [mixedAscii, mixedGbk] = kinds(mixed);
+  EXPECT_GT(mixedAscii, 600u);
+  EXPECT_GT(mixedGbk, 200u);
+  EXPECT_EQ(datagen::encode(datagen::randomRecords(1000, 7, datagen::Names::Mixed)),
+            datagen::encode(mixed));
+  std::vector<Data> ascii = datagen::randomRecords(1000, 7, datagen::Names::Ascii);
+  std::vector<Data> gbk = datagen::randomRecords(1000, 7, datagen::Names::Gbk);
+  EXPECT_EQ(kinds(ascii), std::pair(size_t{1000}, size_t{0}));
+  EXPECT_EQ(kinds(gbk), std::pair(size_t{0}, size_t{1000}));
+  // Only the names differ from the mix's records.
+  for (size_t i = 0; i < mixed.size(); ++i) {
+    for (const std::vector<Data>* kind : {&ascii, &gbk}) {
+      Data d = (*kind)[i];
+      std::memcpy(d.sStuName, mixed[i].sStuName, sizeof d.sStuName);
+      EXPECT_EQ(datagen::encode({d}), datagen::encode({mixed[i]})) << i;
+    }
+  }
 }
 
 }  // namespace
