@@ -5,7 +5,9 @@
 
 #include <algorithm>
 #include <cstring>
+#include <iterator>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -97,6 +99,23 @@ TEST(GeneratedRecords, NamesOfOneKindOrMixed) {
   EXPECT_GT(mixedGbk, 200u);
   EXPECT_EQ(datagen::encode(datagen::randomRecords(1000, 7, datagen::Names::Mixed)),
             datagen::encode(mixed));
+  // The mix that the benchmark's figures were measured on: the first names
+  // the generator has always given for this seed.
+  const std::string_view firstNames[] = {"Grace",
+                                         "Alice",
+                                         "Emma",
+                                         "Emma",
+                                         "\xD5\xC5\xCE\xB0",
+                                         "Henry",
+                                         "David",
+                                         "David",
+                                         "Henry",
+                                         "\xC0\xEE\xC4\xC8",
+                                         "\xD5\xC5\xCE\xB0",
+                                         "\xD5\xC5\xCE\xB0"};
+  for (size_t i = 0; i < std::size(firstNames); ++i) {
+    EXPECT_EQ(fieldText(mixed[i].sStuName), firstNames[i]) << i;
+  }
   std::vector<Data> ascii = datagen::randomRecords(1000, 7, datagen::Names::Ascii);
   std::vector<Data> gbk = datagen::randomRecords(1000, 7, datagen::Names::Gbk);
   EXPECT_EQ(kinds(ascii), std::pair(size_t{1000}, size_t{0}));
