@@ -208,7 +208,7 @@ fi
 # One timed run of COMMAND, its figures appended to NAME.times. Every
 # program is started alike: `measure` forks and execs it, standard output
 # on /dev/null.
-timed() {  # timed NAME IN COMMAND...: one run in the C locale
+timed() {  # timed NAME IN COMMAND...: one run (LC_ALL=L timed ... runs it in L)
   local name="$1" in="$2"
   shift 2
   "${pin[@]}" "$measure" "$in" /dev/null "$@" >>"$work/$name.times" ||
@@ -225,12 +225,10 @@ for ((round = 1; round <= rounds; ++round)); do
   timed w1 "$work/w1.in" "$mis"
   timed plain /dev/null "$floor" --plain "$big"
   timed nodes /dev/null "$floor" --nodes "$big"
-  LC_ALL=$utf8 "${pin[@]}" "$measure" "$work/w1.in" /dev/null "$mis" >>"$work/w1utf8.times" ||
-    fail "W1 in $utf8 failed while timed"
+  LC_ALL=$utf8 timed w1utf8 "$work/w1.in" "$mis"
   for kind in ascii gbk; do
     timed "w1$kind" "$work/w1-$kind.in" "$mis"
-    LC_ALL=$utf8 "${pin[@]}" "$measure" "$work/w1-$kind.in" /dev/null "$mis" \
-      >>"$work/w1${kind}utf8.times" || fail "W1 with $kind names in $utf8 failed while timed"
+    LC_ALL=$utf8 timed "w1${kind}utf8" "$work/w1-$kind.in" "$mis"
   done
   timed w2 "$work/w2.in" "$mis"
   [ -z "$old" ] || timed oldw2 "$work/w2.in" "$old"

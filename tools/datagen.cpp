@@ -1,6 +1,7 @@
 #include "datagen.h"
 
 #include <cstdio>
+#include <iterator>
 #include <memory>
 
 namespace mis::datagen {
@@ -43,26 +44,37 @@ struct Rng {
   }
 };
 
+// The names of the mix, in its order.
+constexpr const char* kNames[] = {"Tom",
+                                  "Alice",
+                                  "Bob",
+                                  "Emma",
+                                  "David",
+                                  "\xD5\xC5\xCE\xB0",
+                                  "\xC0\xEE\xC4\xC8",
+                                  "\xCD\xF5\xB7\xBC",
+                                  "Grace",
+                                  "Henry"};
+
+// The mix's names of one kind (GBK names start with a high byte), in the
+// mix's order.
+std::vector<const char*> namesOfKind(bool gbk) {
+  std::vector<const char*> names;
+  for (const char* name : kNames) {
+    if ((static_cast<unsigned char>(name[0]) >= 0x80) == gbk) names.push_back(name);
+  }
+  return names;
+}
+
 Data randomRecord(Rng& rng, size_t index, Names names) {
-  static const char* const kNames[] = {"Tom",
-                                       "Alice",
-                                       "Bob",
-                                       "Emma",
-                                       "David",
-                                       "\xD5\xC5\xCE\xB0",
-                                       "\xC0\xEE\xC4\xC8",
-                                       "\xCD\xF5\xB7\xBC",
-                                       "Grace",
-                                       "Henry"};
-  // The same names, by kind.
-  static const char* const kAscii[] = {"Tom", "Alice", "Bob", "Emma", "David", "Grace", "Henry"};
-  static const char* const kGbk[] = {"\xD5\xC5\xCE\xB0", "\xC0\xEE\xC4\xC8", "\xCD\xF5\xB7\xBC"};
+  static const std::vector<const char*> kAscii = namesOfKind(false);
+  static const std::vector<const char*> kGbk = namesOfKind(true);
   char number[16];
   std::snprintf(number, sizeof number, "S%08zu", index % 100000000);
   uint32_t r = rng.next();
-  const char* name = names == Names::Ascii ? kAscii[r % 7]
-                     : names == Names::Gbk ? kGbk[r % 3]
-                                           : kNames[r % 10];
+  const char* name = names == Names::Ascii ? kAscii[r % kAscii.size()]
+                     : names == Names::Gbk ? kGbk[r % kGbk.size()]
+                                           : kNames[r % std::size(kNames)];
   return record(static_cast<int32_t>(index + 1), number, name, (r >> 8) & 1,
                 static_cast<int16_t>((r >> 9) % 101));
 }
