@@ -247,6 +247,17 @@ struct FieldPair {
   uint64_t firstNotAscii() const { return notAscii & kFirstBytes; }
   uint64_t secondNotAscii() const { return notAscii & kSecondBytes; }
 };
+// The two fields side by side at `p`, N and then M bytes, classed; with
+// kWide, with the wider instruction set.
+template <size_t N, size_t M, bool kWide>
+MIS_ALWAYS_INLINE FieldPair<N, M, kWide> classPair(const char* p) {
+#if MIS_WIDE_BYTES
+  if constexpr (kWide) return FieldPair<N, M, kWide>(wideMarks<N, M>(p));
+#else
+  static_assert(!kWide);
+#endif
+  return FieldPair<N, M, kWide>(narrowMarks<N, M>(p));
+}
 #else
 template <size_t N>
 Marks fieldMarks(uint64_t head, uint64_t tail, size_t length) {
@@ -265,6 +276,21 @@ inline size_t firstMarked(uint64_t marks) {
 }
 
 }  // namespace field_bytes
+
+class ScreenLine;
+
+// GBK texts that converting lines left room for (ScreenLine::
+// adjacentFieldsLater), to be written into it once the lines are written
+// (ScreenLine::fillLater): at most kMost between two fillings. Each is kept
+// as where its room begins, counted from where the lines began, and its
+// length in bytes, in one word: (offset << 8) | length.
+struct LaterTexts {
+  static constexpr size_t kMost = 256;
+  explicit LaterTexts(const ScreenLine& line);
+  char* base;
+  size_t count = 0;
+  uint32_t texts[kMost];
+};
 
 // One line of screen text, written straight into the console's output
 // buffer and converted for the terminal as it is written; made by
@@ -394,18 +420,7 @@ class ScreenLine {
     // The compiler sees whether they lie side by side, as a record's do.
     if constexpr (W > 16 && W <= 32) {
       if (second == first + N) {
-        field_bytes::PairMarks marks;
-#if MIS_WIDE_BYTES
-        if constexpr (kWide) {
-          marks = field_bytes::wideMarks<N, M>(first);
-        } else {
-          marks = field_bytes::narrowMarks<N, M>(first);
-        }
-#else
-        static_assert(!kWide);
-        marks = field_bytes::narrowMarks<N, M>(first);
-#endif
-        field_bytes::FieldPair<N, M, kWide> pair(marks);
+        auto pair = field_bytes::classPair<N, M, kWide>(first);
         // As in field(): the only branch that depends on the bytes is taken
         // by the rare fields that are neither ASCII nor GBK, or by GBK text
         // that goes through a conversion. Of two fields that are each ASCII
@@ -446,6 +461,56 @@ class ScreenLine {
     ascii(separator);
     field(second);
   }
+  // As adjacentFields(), on a converting line, but a second field of GBK
+  // characters is not written: the line leaves the room that its text takes
+  // when each character shows in three bytes, as it does on a UTF-8
+  // terminal, and notes the field in `later`, for fillLater(). The field is
+  // noted without a branch on its kind: where ASCII and GBK names mix at
+  // random, such a branch on every line is guessed wrong about as often as
+  // the fewer kind comes. A field that is neither ASCII nor GBK characters,
+  // and a first field that is not ASCII, are shown at once.
+  template <bool kWide = false, size_t N, size_t M>
+  MIS_ALWAYS_INLINE void adjacentFieldsLater(const char (&first)[N], char separator,
+                                             const char (&second)[M], LaterTexts& later) {
+#if defined(__SSE2__)
+    constexpr size_t W = N + M;
+    if constexpr (W > 16 && W <= 32 && std::endian::native == std::endian::little) {
+      if (second == first + N) {
+        auto pair = field_bytes::classPair<N, M, kWide>(first);
+        if ((pair.neither | pair.firstNotAscii()) != 0) {
+          field(first, N);
+          ascii(separator);
+          field(second, M);
+          return;
+        }
+        char* out = end_;
+        std::memcpy(out, first, N);
+        out += pair.firstLength;
+        *out++ = separator;
+        // The field's own bytes go into its room, where fillLater() reads
+        // them: a text of GBK characters takes less than its room.
+        std::memcpy(out, second, M);
+        size_t length = pair.secondLength;
+        size_t gbk = static_cast<unsigned char>(second[0]) >> 7;
+        later.texts[later.count] =
+            static_cast<uint32_t>(static_cast<size_t>(out - later.base) << 8 | length);
+        later.count += gbk;
+        end_ = out + length + ((length >> 1) & (0 - gbk));
+        return;
+      }
+    }
+#endif
+    adjacentFields<kWide>(first, separator, second);
+  }
+  // Writes the texts that adjacentFieldsLater() left into their rooms, M
+  // being the width of their fields. False when one did not fill its room,
+  // a character in it showing in other than three bytes or not converted
+  // yet: the lines from where `later` began must then be written again,
+  // another way.
+  template <size_t M>
+  MIS_ALWAYS_INLINE bool fillLater(const LaterTexts& later) const {
+    return fillTexts<M>(later, shown_);
+  }
   // Record text as the screen shows it: the bytes of `field` up to its zero
   // byte (or all `width` of them), with every control byte and every byte
   // that is no part of a GBK character shown as "?". Text from a file may
@@ -458,6 +523,7 @@ class ScreenLine {
  private:
   friend class Console;
   friend class LineRun;
+  friend struct LaterTexts;
   ScreenLine(char* end, GbkOutput* gbk, const ShownCharacter* shown)
       : end_(end), gbk_(gbk), shown_(shown) {}
   // What a line calls out of line is handed the line's parts, never the line
@@ -499,6 +565,33 @@ class ScreenLine {
     }
     if ((missing >> 63) != 0) return showField(field, width, end_, gbk_, shown_);
     return out;
+  }
+  // fillLater(): each character is one read of its table entry and one
+  // write of four bytes (its three and one that the next character
+  // overwrites); the byte after the room is kept.
+  template <size_t M>
+  static bool fillTexts(const LaterTexts& later, const ShownCharacter* shown) {
+    static_assert(sizeof(ShownCharacter) == 8 && offsetof(ShownCharacter, bytes) == 1);
+    uint64_t wrong = 0;  // not zero when a size was not three
+    for (size_t i = 0; i < later.count; ++i) {
+      uint32_t text = later.texts[i];
+      char* at = later.base + (text >> 8);
+      size_t length = text & 0xFF;
+      unsigned char gbk[M];
+      std::memcpy(gbk, at, M);
+      char* after = at + length + length / 2;
+      char kept = *after;
+      for (size_t k = 0; k < length; k += 2) {
+        uint64_t entry;
+        std::memcpy(&entry, &shown[gbk[k] << 8 | gbk[k + 1]], sizeof entry);
+        auto bytes = static_cast<uint32_t>(entry >> 8);
+        std::memcpy(at, &bytes, sizeof bytes);
+        at += 3;
+        wrong |= (entry & 0xFF) ^ 3;
+      }
+      *after = kept;
+    }
+    return wrong == 0;
   }
   // 0 to 999 as number() writes them: the digits, then their count.
   struct SmallNumber {
@@ -556,5 +649,7 @@ class ScreenLine {
   GbkOutput* gbk_;
   const ShownCharacter* shown_;  // the layer's table, or none
 };
+
+inline LaterTexts::LaterTexts(const ScreenLine& line) : base(line.end_) {}
 
 }  // namespace mis

@@ -1,5 +1,7 @@
 #include "dialogs/screen.h"
 
+#include "console/codepage.h"
+
 namespace mis {
 
 void printRecordLine(Console& console, const Data& record) {
@@ -10,16 +12,85 @@ void printRecordLine(Console& console, const Data& record) {
 
 namespace {
 
+// How many records a converting listing writes at a time: it goes on the
+// way the names of the last run mixed.
+constexpr size_t kMixedRun = LaterTexts::kMost;
+// Where a name's room begins, from where the run's lines began, takes 24 bits.
+static_assert(kMixedRun * (kRecordLineMax * GbkOutput::kGrowth + GbkOutput::kSlack) < 1 << 24);
+// The runs listed line by line after names that did not fit their room.
+constexpr unsigned kPauseAfterMisfit = 16;
+
+// Where a run of mixed names leaves a listing: the line, the next record,
+// and how many of the names were GBK text.
+struct Listed {
+  ScreenLine line;
+  const Data* next;
+  size_t gbk;
+};
+
+// Lines of records whose ASCII and GBK names mix, on a converting line: each
+// line is written at once but for a GBK name, which is written into the room
+// left for it once the run's lines are (ScreenLine::adjacentFieldsLater). When
+// a name does not fit (a character shown in other than three bytes, or seen
+// for the first time), the run is written again line by line, and so are the
+// next few.
+template <bool kWide>
+MIS_ALWAYS_INLINE Listed listMixed(ScreenLine line, const Data* r, const Data* stop,
+                                   const char* limit, const GenderLabels& labels, unsigned& pause) {
+  const Data* first = r;
+  const ScreenLine start = line;
+  LaterTexts later(line);
+  do {
+    writeRecordLine<kWide>(line, *r++, labels, &later);
+  } while (r != stop && line.endsBefore(limit));
+  size_t gbk = later.count;
+  if (line.fillLater<sizeof(Data::sStuName)>(later)) return {line, r, gbk};
+  pause = kPauseAfterMisfit;
+  stop = r;
+  r = first;
+  line = start;
+  do {
+    writeRecordLine<kWide>(line, *r++, labels);
+  } while (r != stop && line.endsBefore(limit));
+  return {line, r, gbk};
+}
+
+// Each kind in a function of its own, out of the loop that calls it, whose
+// registers it would take.
+[[gnu::noinline]] Listed listMixedNarrow(ScreenLine line, const Data* r, const Data* stop,
+                                         const char* limit, const GenderLabels& labels,
+                                         unsigned& pause) {
+  return listMixed<false>(line, r, stop, limit, labels, pause);
+}
+
+#if MIS_WIDE_BYTES
+[[MIS_WIDE_TARGET, gnu::flatten, gnu::noinline]] Listed listMixedWide(
+    ScreenLine line, const Data* r, const Data* stop, const char* limit, const GenderLabels& labels,
+    unsigned& pause) {
+  return listMixed<true>(line, r, stop, limit, labels, pause);
+}
+#endif
+
+// Whether `gbk` GBK names among `seen` mix with the ASCII ones so much that
+// a branch between the two kinds would be guessed wrong more often than
+// leaving room for the GBK ones costs.
+bool namesMix(size_t gbk, size_t seen) { return std::min(gbk, seen - gbk) * 8 > seen; }
+
 // The lines of `records` in `lines`: a run of lines at a time, between two
 // points where the console's block may be full, written through a copy of
 // the line that the compiler keeps in registers. Built once for lines that
 // convert and once for lines that do not, each in a function of its own, so
 // that each leaves out the other kind's work and the code of one does not
-// move the other's.
+// move the other's. Lines that convert go kMixedRun records at a time, line
+// by line while the names are nearly all of one kind, and through
+// listMixed() while the last run's mixed.
 template <bool kWide, bool kConverts>
-MIS_ALWAYS_INLINE void listRecords(LineRun& lines, std::span<const Data> records) {
+MIS_ALWAYS_INLINE void listRecords(LineRun& lines, std::span<const Data> records,
+                                   NameGuess& guess) {
   const Data* r = records.data();
   const Data* end = r + records.size();
+  bool& mixed = guess.mixed;
+  unsigned& pause = guess.pause;
   while (r != end) {
     ScreenLine& current = lines.next();
     // Prepared from the run's line, not from the copy, which stays out of
@@ -32,26 +103,54 @@ MIS_ALWAYS_INLINE void listRecords(LineRun& lines, std::span<const Data> records
     if (line.converts() != kConverts) __builtin_unreachable();
 #endif
     const char* limit = lines.limit();
-    do {
-      writeRecordLine<kWide>(line, *r++, labels);
-    } while (r != end && line.endsBefore(limit));
+    if constexpr (kConverts) {
+      do {
+        const Data* first = r;
+        const Data* stop = end - r > static_cast<ptrdiff_t>(kMixedRun) ? r + kMixedRun : end;
+        if (pause == 0 && mixed) {
+#if MIS_WIDE_BYTES
+          Listed listed = kWide ? listMixedWide(line, r, stop, limit, labels, pause)
+                                : listMixedNarrow(line, r, stop, limit, labels, pause);
+#else
+          Listed listed = listMixedNarrow(line, r, stop, limit, labels, pause);
+#endif
+          line = listed.line;
+          r = listed.next;
+          mixed = namesMix(listed.gbk, static_cast<size_t>(r - first));
+          continue;
+        }
+        if (pause != 0) --pause;
+        size_t gbk = 0;
+        do {
+          gbk += static_cast<unsigned char>(r->sStuName[0]) >> 7;
+          writeRecordLine<kWide>(line, *r++, labels);
+        } while (r != stop && line.endsBefore(limit));
+        mixed = namesMix(gbk, static_cast<size_t>(r - first));
+      } while (r != end && line.endsBefore(limit));
+    } else {
+      do {
+        writeRecordLine<kWide>(line, *r++, labels);
+      } while (r != end && line.endsBefore(limit));
+    }
     current = line;
   }
 }
 
 // Each kind in a function of its own (see listRecords).
 template <bool kConverts>
-[[gnu::noinline]] void listRecordsNarrow(LineRun& lines, std::span<const Data> records) {
-  listRecords<false, kConverts>(lines, records);
+[[gnu::noinline]] void listRecordsNarrow(LineRun& lines, std::span<const Data> records,
+                                         NameGuess& guess) {
+  listRecords<false, kConverts>(lines, records, guess);
 }
 
 #if MIS_WIDE_BYTES
 // Built for the wider instruction set, with everything it calls that can be
 // taken in.
 template <bool kConverts>
-[[MIS_WIDE_TARGET, gnu::flatten, gnu::noinline]] void listRecordsWide(
-    LineRun& lines, std::span<const Data> records) {
-  listRecords<true, kConverts>(lines, records);
+[[MIS_WIDE_TARGET, gnu::flatten, gnu::noinline]] void listRecordsWide(LineRun& lines,
+                                                                      std::span<const Data> records,
+                                                                      NameGuess& guess) {
+  listRecords<true, kConverts>(lines, records, guess);
 }
 #endif
 
@@ -62,17 +161,17 @@ void RecordListing::addAll(std::span<const Data> records) {
 #if MIS_WIDE_BYTES
   if (wide_) {
     if (converts) {
-      listRecordsWide<true>(lines_, records);
+      listRecordsWide<true>(lines_, records, guess_);
     } else {
-      listRecordsWide<false>(lines_, records);
+      listRecordsWide<false>(lines_, records, guess_);
     }
     return;
   }
 #endif
   if (converts) {
-    listRecordsNarrow<true>(lines_, records);
+    listRecordsNarrow<true>(lines_, records, guess_);
   } else {
-    listRecordsNarrow<false>(lines_, records);
+    listRecordsNarrow<false>(lines_, records, guess_);
   }
 }
 

@@ -23,13 +23,18 @@ inline GenderLabels genderLabels(const ScreenLine& line) {
 // The record line of `record` written into `line`, with the labels prepared
 // for it. Inline: a listing of a whole file writes one for every record, in
 // its loop. With kWide, the number and name are classed with the wider
-// instruction set (ScreenLine::adjacentFields).
+// instruction set (ScreenLine::adjacentFields). With `later`, on a converting
+// line, a name of GBK characters is left for ScreenLine::fillLater().
 template <bool kWide = false>
 MIS_ALWAYS_INLINE void writeRecordLine(ScreenLine& line, const Data& record,
-                                       const GenderLabels& labels) {
+                                       const GenderLabels& labels, LaterTexts* later = nullptr) {
   line.number(record.iSerial);
   line.ascii('\t');
-  line.adjacentFields<kWide>(record.sStuNum, '\t', record.sStuName);
+  if (later != nullptr) {
+    line.adjacentFieldsLater<kWide>(record.sStuNum, '\t', record.sStuName, *later);
+  } else {
+    line.adjacentFields<kWide>(record.sStuNum, '\t', record.sStuName);
+  }
   line.ascii('\t');
   line.shown(record.bGender ? labels.male : labels.female);
   line.number(record.siCScore);
@@ -38,6 +43,14 @@ MIS_ALWAYS_INLINE void writeRecordLine(ScreenLine& line, const Data& record,
 
 // One record line, written straight into the console's output.
 void printRecordLine(Console& console, const Data& record);
+
+// What a converting listing has seen of its names so far: whether ASCII and
+// GBK names mix, and for how many more runs of records it lists line by line
+// after names that did not fit the room left for them.
+struct NameGuess {
+  bool mixed = false;
+  unsigned pause = 0;
+};
 
 // Record lines one after another, as a listing of many records writes them.
 // Nothing else may be printed while a listing is open.
@@ -53,6 +66,7 @@ class RecordListing {
  private:
   LineRun lines_;
   bool wide_;
+  NameGuess guess_;
 };
 
 }  // namespace mis

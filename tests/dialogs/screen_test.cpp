@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <optional>
+#include <random>
 #include <span>
 
 #include "console/codepage.h"
@@ -129,46 +131,92 @@ class BlockOutput : public OutputSink {
   std::vector<std::string> blocks;
 };
 
-// A listing writes each record's line as printRecordLine writes it, in the
-// same blocks, on both kinds of terminal, however the records come in and
-// whichever way the processor classes their fields: the common records of a
-// class, crafted ones among them, across several of the console's blocks.
-TEST(Screen, AListingWritesTheLinesAndBlocksOfOneRecordAtATime) {
-  std::vector<Data> records = datagen::randomRecords(6000, 3);
-  for (size_t i = 0; i < kCrafted.size(); ++i) {
-    records[i * 997 + 5] = kCrafted[i];
+// Records whose ASCII and GBK names mix at random, of every length: GBK
+// characters from many rows, so that some are first seen late in a listing,
+// a few shown in two bytes in UTF-8 ("\xA1\xA4", "\xA6\xA1"), and a few
+// student numbers of GBK text.
+std::vector<Data> namesOfEveryLength(size_t count) {
+  std::mt19937 random(11);
+  auto below = [&random](unsigned n) { return static_cast<unsigned>(random() % n); };
+  std::vector<Data> records;
+  for (size_t i = 0; i < count; ++i) {
+    std::string name;
+    if (below(2) == 0) {
+      for (unsigned k = below(11); k > 0; --k) name += static_cast<char>('a' + below(26));
+    } else {
+      for (unsigned k = 1 + below(5); k > 0; --k) {
+        if (below(100) == 0) {
+          name += below(2) == 0 ? "\xA1\xA4" : "\xA6\xA1";
+        } else {
+          name += static_cast<char>(0xB0 + below(0x48));
+          name += static_cast<char>(0xA1 + below(0x5E));
+        }
+      }
+    }
+    std::string number = below(500) == 0 ? "\xD1\xA7" + std::to_string(i) : "S" + std::to_string(i);
+    records.push_back(record(static_cast<int32_t>(i + 1), number, name, below(2) == 0,
+                             static_cast<int16_t>(below(101))));
   }
-  records.back() = kCrafted.front();
-  auto show = [&records](bool utf8, std::function<void(Console&)> list) {
+  return records;
+}
+
+// A listing writes each record's line as printRecordLine writes it, in the
+// same blocks, on every kind of terminal, however the records come in and
+// whichever way the processor classes their fields: the common records of a
+// class, crafted ones among them, and names of every length and kind mixed,
+// across several of the console's blocks.
+TEST(Screen, AListingWritesTheLinesAndBlocksOfOneRecordAtATime) {
+  std::vector<Data> common = datagen::randomRecords(6000, 3);
+  for (size_t i = 0; i < kCrafted.size(); ++i) {
+    common[i * 997 + 5] = kCrafted[i];
+  }
+  common.back() = kCrafted.front();
+  std::vector<Data> everyLength = namesOfEveryLength(6000);
+  for (size_t i = 0; i < kCrafted.size(); ++i) {
+    everyLength[i * 731 + 300] = kCrafted[i];
+  }
+  // No conversion (a GBK terminal), UTF-8, and a set in which GBK
+  // characters show in two bytes or as "?".
+#ifdef _WIN32
+  const std::optional<Charset> terminals[] = {std::nullopt, kUtf8, Charset{950}};
+#else
+  const std::optional<Charset> terminals[] = {std::nullopt, kUtf8, Charset{"BIG5"}};
+#endif
+  auto show = [](std::optional<Charset> set, std::function<void(Console&)> list) {
     BlockOutput terminal;
     {
-      ProgramOutput out(terminal, utf8);
+      std::optional<GbkOutput> layer;
+      if (set) layer.emplace(terminal, *set);
       StringInput in("");
       NoTerminal keys;
-      Console console(in, out.sink(), keys);
+      Console console(in, layer ? static_cast<OutputSink&>(*layer) : terminal, keys);
       list(console);
     }
     return terminal.blocks;
   };
   std::vector<bool> ways = {false};
   if (haveWideBytes()) ways.push_back(true);
-  for (bool utf8 : {false, true}) {
-    std::vector<std::string> expected = show(utf8, [&records](Console& console) {
-      for (const Data& record : records) printRecordLine(console, record);
-    });
-    ASSERT_GT(expected.size(), 2u) << "the records fill less than three blocks";
-    for (bool wide : ways) {
-      std::vector<std::string> listed = show(utf8, [&records, wide](Console& console) {
-        RecordListing listing(console, wide);
-        std::span<const Data> rest(records);
-        // Spans of every size from none to a few hundred.
-        for (size_t size = 0; !rest.empty(); size = (size * 7 + 3) % 400) {
-          size = std::min(size, rest.size());
-          listing.addAll(rest.first(size));
-          rest = rest.subspan(size);
-        }
+  for (const std::vector<Data>* records : {&common, &everyLength}) {
+    for (std::optional<Charset> set : terminals) {
+      std::vector<std::string> expected = show(set, [records](Console& console) {
+        for (const Data& record : *records) printRecordLine(console, record);
       });
-      EXPECT_EQ(listed, expected) << "utf8 " << utf8 << ", wide " << wide;
+      ASSERT_GT(expected.size(), 2u) << "the records fill less than three blocks";
+      for (bool wide : ways) {
+        std::vector<std::string> listed = show(set, [records, wide](Console& console) {
+          RecordListing listing(console, wide);
+          std::span<const Data> rest(*records);
+          // Spans of every size from none to a few hundred.
+          for (size_t size = 0; !rest.empty(); size = (size * 7 + 3) % 400) {
+            size = std::min(size, rest.size());
+            listing.addAll(rest.first(size));
+            rest = rest.subspan(size);
+          }
+        });
+        EXPECT_EQ(listed, expected)
+            << "records " << (records == &common ? "common" : "every length") << ", terminal "
+            << (set ? "converting" : "GBK") << " " << (set == kUtf8) << ", wide " << wide;
+      }
     }
   }
 }
