@@ -500,6 +500,7 @@ class ScreenLine {
       }
     }
 #endif
+    static_cast<void>(later);  // nothing is left for it without SSE2
     adjacentFields<kWide>(first, separator, second);
   }
   // Writes the texts that adjacentFieldsLater() left into their rooms, M

@@ -20,6 +20,9 @@ static_assert(kMixedRun * (kRecordLineMax * GbkOutput::kGrowth + GbkOutput::kSla
 // The runs listed line by line after names that did not fit their room.
 constexpr unsigned kPauseAfterMisfit = 16;
 
+// 1 for a name of GBK text (or a byte that may begin one), else 0.
+size_t gbkName(const Data& record) { return static_cast<unsigned char>(record.sStuName[0]) >> 7; }
+
 // Where a run of mixed names leaves a listing: the line, the next record,
 // and how many of the names were GBK text.
 struct Listed {
@@ -43,13 +46,16 @@ MIS_ALWAYS_INLINE Listed listMixed(ScreenLine line, const Data* r, const Data* s
   do {
     writeRecordLine<kWide>(line, *r++, labels, &later);
   } while (r != stop && line.endsBefore(limit));
-  size_t gbk = later.count;
-  if (line.fillLater<sizeof(Data::sStuName)>(later)) return {line, r, gbk};
+  if (line.fillLater<sizeof(Data::sStuName)>(later)) return {line, r, later.count};
   pause = kPauseAfterMisfit;
   stop = r;
   r = first;
   line = start;
+  // Lines that convert another way may be longer: the limit may end the run
+  // sooner this time.
+  size_t gbk = 0;
   do {
+    gbk += gbkName(*r);
     writeRecordLine<kWide>(line, *r++, labels);
   } while (r != stop && line.endsBefore(limit));
   return {line, r, gbk};
@@ -122,7 +128,7 @@ MIS_ALWAYS_INLINE void listRecords(LineRun& lines, std::span<const Data> records
         if (pause != 0) --pause;
         size_t gbk = 0;
         do {
-          gbk += static_cast<unsigned char>(r->sStuName[0]) >> 7;
+          gbk += gbkName(*r);
           writeRecordLine<kWide>(line, *r++, labels);
         } while (r != stop && line.endsBefore(limit));
         mixed = namesMix(gbk, static_cast<size_t>(r - first));

@@ -2,6 +2,7 @@
 // commands, while the exports keep them as they are.
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <functional>
 #include <optional>
 #include <random>
@@ -131,31 +132,57 @@ class BlockOutput : public OutputSink {
   std::vector<std::string> blocks;
 };
 
-// Records whose ASCII and GBK names mix at random, of every length: GBK
-// characters from many rows, so that some are first seen late in a listing,
-// a few shown in two bytes in UTF-8 ("\xA1\xA4", "\xA6\xA1"), and a few
-// student numbers of GBK text.
+// `bytes` as a field holds them: the whole field when they fill it, with no
+// zero byte.
+template <size_t N>
+void putField(char (&field)[N], const std::string& bytes) {
+  std::memset(field, 0, N);
+  std::memcpy(field, bytes.data(), std::min(bytes.size(), N));
+}
+
+// Records whose ASCII and GBK names mix at random, of every length up to the
+// whole field: GBK characters from a few dozen, seen early, but in one
+// stretch from every row (first seen late in a listing) and in another with
+// characters that UTF-8 shows in two bytes ("\xA1\xA4", "\xA6\xA1"); and
+// a few student numbers of GBK text, whole or in part.
 std::vector<Data> namesOfEveryLength(size_t count) {
   std::mt19937 random(11);
   auto below = [&random](unsigned n) { return static_cast<unsigned>(random() % n); };
+  auto anyCharacter = [&below] {
+    return std::string{static_cast<char>(0xB0 + below(0x48)),
+                       static_cast<char>(0xA1 + below(0x5E))};
+  };
+  std::vector<std::string> few = {"\xB0\x81"};
+  while (few.size() < 40) few.push_back(anyCharacter());
+  auto gbkText = [&](unsigned characters, size_t i) {
+    std::string text;
+    for (; characters > 0; --characters) {
+      if (i >= count / 2 && i < count / 2 + 100 && below(4) == 0) {
+        text += below(2) == 0 ? "\xA1\xA4" : "\xA6\xA1";
+      } else if (i >= count * 3 / 4 && i < count * 3 / 4 + 100) {
+        text += anyCharacter();
+      } else {
+        text += few[below(static_cast<unsigned>(few.size()))];
+      }
+    }
+    return text;
+  };
   std::vector<Data> records;
   for (size_t i = 0; i < count; ++i) {
+    Data d = record(static_cast<int32_t>(i + 1), "S" + std::to_string(i), "", below(2) == 0,
+                    static_cast<int16_t>(below(101)));
     std::string name;
     if (below(2) == 0) {
       for (unsigned k = below(11); k > 0; --k) name += static_cast<char>('a' + below(26));
     } else {
-      for (unsigned k = 1 + below(5); k > 0; --k) {
-        if (below(100) == 0) {
-          name += below(2) == 0 ? "\xA1\xA4" : "\xA6\xA1";
-        } else {
-          name += static_cast<char>(0xB0 + below(0x48));
-          name += static_cast<char>(0xA1 + below(0x5E));
-        }
-      }
+      name = gbkText(1 + below(5), i);
     }
-    std::string number = below(500) == 0 ? "\xD1\xA7" + std::to_string(i) : "S" + std::to_string(i);
-    records.push_back(record(static_cast<int32_t>(i + 1), number, name, below(2) == 0,
-                             static_cast<int16_t>(below(101))));
+    putField(d.sStuName, name);
+    if (below(150) == 0) {
+      putField(d.sStuNum,
+               below(2) == 0 ? gbkText(1 + below(5), i) : "\xD1\xA7" + std::to_string(i));
+    }
+    records.push_back(d);
   }
   return records;
 }
@@ -175,12 +202,13 @@ TEST(Screen, AListingWritesTheLinesAndBlocksOfOneRecordAtATime) {
   for (size_t i = 0; i < kCrafted.size(); ++i) {
     everyLength[i * 731 + 300] = kCrafted[i];
   }
-  // No conversion (a GBK terminal), UTF-8, and a set in which GBK
-  // characters show in two bytes or as "?".
+  // No conversion (a GBK terminal), UTF-8, a set in which GBK characters
+  // show in two bytes or as "?", and one in which some show in four.
 #ifdef _WIN32
   const std::optional<Charset> terminals[] = {std::nullopt, kUtf8, Charset{950}};
 #else
-  const std::optional<Charset> terminals[] = {std::nullopt, kUtf8, Charset{"BIG5"}};
+  const std::optional<Charset> terminals[] = {std::nullopt, kUtf8, Charset{"BIG5"},
+                                              Charset{"EUC-TW"}};
 #endif
   auto show = [](std::optional<Charset> set, std::function<void(Console&)> list) {
     BlockOutput terminal;
@@ -220,6 +248,48 @@ TEST(Screen, AListingWritesTheLinesAndBlocksOfOneRecordAtATime) {
     }
   }
 }
+
+#ifndef _WIN32
+// A listing whose lines convert longer than the room it left for their names
+// (EUC-TW shows "\xB0\x81" in four bytes, where the room has three) writes
+// them again one at a time, and a block then ends sooner: still where
+// printRecordLine's end, wherever the block's end falls in the run.
+TEST(Screen, ARunWrittenAgainLongerEndsItsBlockWhereOneLineAtATimeDoes) {
+  std::mt19937 random(5);
+  std::vector<Data> records;
+  for (int i = 0; i < 36000; ++i) {
+    Data d = record(i, "S" + std::to_string(i), "", random() % 2 == 0,
+                    static_cast<int16_t>(random() % 101));
+    putField(d.sStuName,
+             random() % 2 == 0 ? "\xB0\x81\xB0\x81\xB0\x81\xB0\x81\xB0\x81" : "abcdefghij");
+    records.push_back(d);
+  }
+  auto show = [](std::function<void(Console&)> list) {
+    BlockOutput terminal;
+    {
+      GbkOutput layer(terminal, "EUC-TW");
+      StringInput in("");
+      NoTerminal keys;
+      Console console(in, layer, keys);
+      list(console);
+    }
+    return terminal.blocks;
+  };
+  std::vector<std::string> expected = show([&records](Console& console) {
+    for (const Data& record : records) printRecordLine(console, record);
+  });
+  // The runs begin where the first span ends, which moves them against the
+  // blocks' ends.
+  for (size_t first = 0; first < 256; first += 27) {
+    std::vector<std::string> listed = show([&records, first](Console& console) {
+      RecordListing listing(console);
+      listing.addAll(std::span<const Data>(records).first(first));
+      listing.addAll(std::span<const Data>(records).subspan(first));
+    });
+    EXPECT_EQ(listed, expected) << "first span " << first;
+  }
+}
+#endif
 
 }  // namespace
 }  // namespace mis::test
