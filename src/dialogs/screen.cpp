@@ -23,6 +23,19 @@ constexpr unsigned kPauseAfterMisfit = 16;
 // 1 for a name of GBK text (or a byte that may begin one), else 0.
 size_t gbkName(const Data& record) { return static_cast<unsigned char>(record.sStuName[0]) >> 7; }
 
+// The lines of [r, stop) one at a time, until a line ends at `limit`;
+// returns how many of their names were GBK text, for namesMix().
+template <bool kWide>
+MIS_ALWAYS_INLINE size_t listLineByLine(ScreenLine& line, const Data*& r, const Data* stop,
+                                        const char* limit, const GenderLabels& labels) {
+  size_t gbk = 0;
+  do {
+    gbk += gbkName(*r);
+    writeRecordLine<kWide>(line, *r++, labels);
+  } while (r != stop && line.endsBefore(limit));
+  return gbk;
+}
+
 // Where a run of mixed names leaves a listing: the line, the next record,
 // and how many of the names were GBK text.
 struct Listed {
@@ -53,11 +66,7 @@ MIS_ALWAYS_INLINE Listed listMixed(ScreenLine line, const Data* r, const Data* s
   line = start;
   // Lines that convert another way may be longer: the limit may end the run
   // sooner this time.
-  size_t gbk = 0;
-  do {
-    gbk += gbkName(*r);
-    writeRecordLine<kWide>(line, *r++, labels);
-  } while (r != stop && line.endsBefore(limit));
+  size_t gbk = listLineByLine<kWide>(line, r, stop, limit, labels);
   return {line, r, gbk};
 }
 
@@ -126,11 +135,7 @@ MIS_ALWAYS_INLINE void listRecords(LineRun& lines, std::span<const Data> records
           continue;
         }
         if (pause != 0) --pause;
-        size_t gbk = 0;
-        do {
-          gbk += gbkName(*r);
-          writeRecordLine<kWide>(line, *r++, labels);
-        } while (r != stop && line.endsBefore(limit));
+        size_t gbk = listLineByLine<kWide>(line, r, stop, limit, labels);
         mixed = namesMix(gbk, static_cast<size_t>(r - first));
       } while (r != end && line.endsBefore(limit));
     } else {
