@@ -105,8 +105,16 @@ bool writeDataFile(const std::string& path, const std::vector<Data>& records) {
 }
 
 bool writeRandomDataFile(const std::string& path, size_t count, uint32_t seed, Names names) {
+  // Written 64 KiB at a time, as mis writes a file it saves. Written in
+  // stdio's usual 4 KiB, a file stays in the page cache in 4 KiB pieces
+  // until the system drops it, and every program that reads it then takes
+  // longer (a million records: W1 and the benchmark's floor about 4 ms
+  // more each, a fifth of their time), which says nothing about either.
+  // The buffer outlives the file, which is closed before it.
+  std::vector<char> buffer(size_t{1} << 16);
   std::unique_ptr<FILE, int (*)(FILE*)> file(std::fopen(path.c_str(), "wb"), std::fclose);
   if (!file) return false;
+  std::setvbuf(file.get(), buffer.data(), _IOFBF, buffer.size());
   Rng rng{seed};
   unsigned char bytes[kRecordSize];
   bool ok = true;
