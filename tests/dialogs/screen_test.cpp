@@ -132,6 +132,22 @@ class BlockOutput : public OutputSink {
   std::vector<std::string> blocks;
 };
 
+// The blocks that `list` writes through a console, as a terminal of the set
+// `set` receives them (none: a GBK terminal, which converts nothing).
+std::vector<std::string> blocksShown(std::optional<Charset> set,
+                                     const std::function<void(Console&)>& list) {
+  BlockOutput terminal;
+  {
+    std::optional<GbkOutput> layer;
+    if (set) layer.emplace(terminal, *set);
+    StringInput in("");
+    NoTerminal keys;
+    Console console(in, layer ? static_cast<OutputSink&>(*layer) : terminal, keys);
+    list(console);
+  }
+  return terminal.blocks;
+}
+
 // `bytes` as a field holds them: the whole field when they fill it, with no
 // zero byte.
 template <size_t N>
@@ -210,28 +226,16 @@ TEST(Screen, AListingWritesTheLinesAndBlocksOfOneRecordAtATime) {
   const std::optional<Charset> terminals[] = {std::nullopt, kUtf8, Charset{"BIG5"},
                                               Charset{"EUC-TW"}};
 #endif
-  auto show = [](std::optional<Charset> set, std::function<void(Console&)> list) {
-    BlockOutput terminal;
-    {
-      std::optional<GbkOutput> layer;
-      if (set) layer.emplace(terminal, *set);
-      StringInput in("");
-      NoTerminal keys;
-      Console console(in, layer ? static_cast<OutputSink&>(*layer) : terminal, keys);
-      list(console);
-    }
-    return terminal.blocks;
-  };
   std::vector<bool> ways = {false};
   if (haveWideBytes()) ways.push_back(true);
   for (const std::vector<Data>* records : {&common, &everyLength}) {
     for (std::optional<Charset> set : terminals) {
-      std::vector<std::string> expected = show(set, [records](Console& console) {
+      std::vector<std::string> expected = blocksShown(set, [records](Console& console) {
         for (const Data& record : *records) printRecordLine(console, record);
       });
       ASSERT_GT(expected.size(), 2u) << "the records fill less than three blocks";
       for (bool wide : ways) {
-        std::vector<std::string> listed = show(set, [records, wide](Console& console) {
+        std::vector<std::string> listed = blocksShown(set, [records, wide](Console& console) {
           RecordListing listing(console, wide);
           std::span<const Data> rest(*records);
           // Spans of every size from none to a few hundred.
@@ -264,24 +268,14 @@ TEST(Screen, ARunWrittenAgainLongerEndsItsBlockWhereOneLineAtATimeDoes) {
              random() % 2 == 0 ? "\xB0\x81\xB0\x81\xB0\x81\xB0\x81\xB0\x81" : "abcdefghij");
     records.push_back(d);
   }
-  auto show = [](std::function<void(Console&)> list) {
-    BlockOutput terminal;
-    {
-      GbkOutput layer(terminal, "EUC-TW");
-      StringInput in("");
-      NoTerminal keys;
-      Console console(in, layer, keys);
-      list(console);
-    }
-    return terminal.blocks;
-  };
-  std::vector<std::string> expected = show([&records](Console& console) {
+  const Charset eucTw = "EUC-TW";
+  std::vector<std::string> expected = blocksShown(eucTw, [&records](Console& console) {
     for (const Data& record : records) printRecordLine(console, record);
   });
   // The runs begin where the first span ends, which moves them against the
   // blocks' ends.
   for (size_t first = 0; first < 256; first += 27) {
-    std::vector<std::string> listed = show([&records, first](Console& console) {
+    std::vector<std::string> listed = blocksShown(eucTw, [&records, first](Console& console) {
       RecordListing listing(console);
       listing.addAll(std::span<const Data>(records).first(first));
       listing.addAll(std::span<const Data>(records).subspan(first));
