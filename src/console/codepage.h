@@ -94,14 +94,14 @@ class GbkOutput : public OutputSink {
   }
   // Where converted text goes.
   OutputSink& terminal() { return out_; }
-  // The characters converted so far, by their bytes, a lead byte high.
+  // The characters converted so far, by their bytes, a lead byte low.
   const ShownCharacter* table() const { return table_.data(); }
 
  private:
   using Shown = ShownCharacter;
   static size_t code(const char* gbk, size_t length) {
     size_t first = static_cast<unsigned char>(gbk[0]);
-    return length == 1 ? first : first << 8 | static_cast<unsigned char>(gbk[1]);
+    return length == 1 ? first : first | size_t{static_cast<unsigned char>(gbk[1])} << 8;
   }
   const Shown& shown(const char* gbk, size_t length) {
     Shown& s = table_[code(gbk, length)];
@@ -121,7 +121,8 @@ class GbkOutput : public OutputSink {
 #else
   Iconv toTerminal_;
 #endif
-  // By the character's bytes, a lead byte high.
+  // By the character's bytes, a lead byte low: on a little-endian machine, the
+  // two bytes as one number read straight from the text.
   UntouchedBlock<Shown> table_ = UntouchedBlock<Shown>::zeroed(1 << 16);
   std::optional<char> carry_;  // a lead byte that ended the last buffer
   // Room for the conversion of one console block, so that a block normally

@@ -28,11 +28,14 @@
 #endif
 
 // For the few functions of a record line that must be part of the loop
-// that lists a whole file, which the compiler would otherwise call.
+// that lists a whole file, which the compiler would otherwise call; and for
+// a condition of that loop that nearly always holds.
 #if defined(__GNUC__)
 #define MIS_ALWAYS_INLINE [[gnu::always_inline]] inline
+#define MIS_LIKELY(condition) __builtin_expect(static_cast<bool>(condition), 1)
 #else
 #define MIS_ALWAYS_INLINE inline
+#define MIS_LIKELY(condition) (condition)
 #endif
 
 namespace mis {
@@ -282,14 +285,22 @@ class ScreenLine;
 // GBK texts that converting lines left room for (ScreenLine::
 // adjacentFieldsLater), to be written into it once the lines are written
 // (ScreenLine::fillLater): at most kMost between two fillings. Each is kept
-// as where its room begins, counted from where the lines began, and its
-// length in bytes, in one word: (offset << 8) | length.
+// as the address where its room begins and its length in bytes, in one
+// word: (address << 8) | length. A user address takes at most 56 bits on
+// every processor this path is built for (x86, with SSE2).
 struct LaterTexts {
   static constexpr size_t kMost = 256;
-  explicit LaterTexts(const ScreenLine& line);
-  char* base;
-  size_t count = 0;
-  uint32_t texts[kMost];
+  uint64_t texts[kMost];
+};
+
+// Where the next text is noted in a LaterTexts: a value apart from the
+// array, which the loop that writes the lines keeps in a register (a count
+// kept beside the array would live in memory, and every byte the lines write
+// might change it).
+struct LaterNote {
+  explicit LaterNote(LaterTexts& later) : next(later.texts) {}
+  uint64_t* next;
+  size_t count(const LaterTexts& later) const { return static_cast<size_t>(next - later.texts); }
 };
 
 // One line of screen text, written straight into the console's output
@@ -299,10 +310,13 @@ struct LaterTexts {
 class ScreenLine {
  public:
   // In decimal, as std::to_chars writes it; written here, inline, two
-  // digits at a time, because every record line has two.
+  // digits at a time, because every record line has two. With kSmall, the
+  // value is nearly always below 1000, as a score is, and the table's way is
+  // laid out as the one that goes straight on.
+  template <bool kSmall = false>
   MIS_ALWAYS_INLINE void number(int32_t value) {
     uint32_t u = static_cast<uint32_t>(value);
-    if (u < kSmallNumbers.size()) {
+    if (kSmall ? MIS_LIKELY(u < kSmallNumbers.size()) : u < kSmallNumbers.size()) {
       // Every score: its digits from the table, with no branch on how many
       // there are (a column of scores mixes one, two and three digits at
       // random, and a branch on that would often be guessed wrong). The
@@ -471,13 +485,13 @@ class ScreenLine {
   // and a first field that is not ASCII, are shown at once.
   template <bool kWide = false, size_t N, size_t M>
   MIS_ALWAYS_INLINE void adjacentFieldsLater(const char (&first)[N], char separator,
-                                             const char (&second)[M], LaterTexts& later) {
+                                             const char (&second)[M], LaterNote& later) {
 #if defined(__SSE2__)
     constexpr size_t W = N + M;
     if constexpr (W > 16 && W <= 32 && std::endian::native == std::endian::little) {
       if (second == first + N) {
         auto pair = field_bytes::classPair<N, M, kWide>(first);
-        if ((pair.neither | pair.firstNotAscii()) != 0) {
+        if ((pair.neither | pair.firstNotAscii()) != 0) [[unlikely]] {
           field(first, N);
           ascii(separator);
           field(second, M);
@@ -492,10 +506,10 @@ class ScreenLine {
         std::memcpy(out, second, M);
         size_t length = pair.secondLength;
         size_t gbk = static_cast<unsigned char>(second[0]) >> 7;
-        later.texts[later.count] =
-            static_cast<uint32_t>(static_cast<size_t>(out - later.base) << 8 | length);
-        later.count += gbk;
-        end_ = out + length + ((length >> 1) & (0 - gbk));
+        static_assert(M < 1 << 8);
+        *later.next = static_cast<uint64_t>(reinterpret_cast<uintptr_t>(out)) << 8 | length;
+        later.next += gbk;
+        end_ = out + (gbk != 0 ? length + length / 2 : length);
         return;
       }
     }
@@ -509,8 +523,8 @@ class ScreenLine {
   // yet: the lines from where `later` began must then be written again,
   // another way.
   template <size_t M>
-  MIS_ALWAYS_INLINE bool fillLater(const LaterTexts& later) const {
-    return fillTexts<M>(later, shown_);
+  MIS_ALWAYS_INLINE bool fillLater(const LaterTexts& later, const LaterNote& note) const {
+    return fillTexts<M>(later.texts, note.next, shown_);
   }
   // Record text as the screen shows it: the bytes of `field` up to its zero
   // byte (or all `width` of them), with every control byte and every byte
@@ -524,7 +538,6 @@ class ScreenLine {
  private:
   friend class Console;
   friend class LineRun;
-  friend struct LaterTexts;
   ScreenLine(char* end, GbkOutput* gbk, const ShownCharacter* shown)
       : end_(end), gbk_(gbk), shown_(shown) {}
   // What a line calls out of line is handed the line's parts, never the line
@@ -538,7 +551,7 @@ class ScreenLine {
     if (lead < 0x81 || lead > 0xFE || end - p < 2) return nullptr;
     auto trail = static_cast<unsigned char>(p[1]);
     if (trail < 0x40 || trail > 0xFE || trail == 0x7F) return nullptr;
-    const ShownCharacter* s = &shown[lead << 8 | trail];
+    const ShownCharacter* s = &shown[lead | trail << 8];
     return s->size != 0 ? s : nullptr;
   }
   // A field of `length` bytes of GBK characters from 0x8181 to 0xFEFE, each
@@ -556,8 +569,10 @@ class ScreenLine {
     uint64_t missing = 0;  // its top bit set when a size was zero
     const auto* bytes = reinterpret_cast<const unsigned char*>(field);
     for (size_t i = 0; i < length; i += 2) {
+      uint16_t character;
+      std::memcpy(&character, bytes + i, sizeof character);
       uint64_t entry;
-      std::memcpy(&entry, &shown_[bytes[i] << 8 | bytes[i + 1]], sizeof entry);
+      std::memcpy(&entry, &shown_[character], sizeof entry);
       uint64_t shown = entry >> 8;
       std::memcpy(out, &shown, sizeof shown);
       uint64_t size = entry & 0xFF;
@@ -569,30 +584,43 @@ class ScreenLine {
   }
   // fillLater(): each character is one read of its table entry and one
   // write of four bytes (its three and one that the next character
-  // overwrites); the byte after the room is kept.
+  // overwrites); the byte after the room is kept. The text's bytes are read
+  // before any is overwritten: its first four characters as one word, taken
+  // from the bottom, the fifth (of a field of ten without a zero byte)
+  // shifted in behind them.
   template <size_t M>
-  static bool fillTexts(const LaterTexts& later, const ShownCharacter* shown) {
+  static bool fillTexts(const uint64_t* text, const uint64_t* end, const ShownCharacter* shown) {
     static_assert(sizeof(ShownCharacter) == 8 && offsetof(ShownCharacter, bytes) == 1);
-    uint64_t wrong = 0;  // not zero when a size was not three
-    for (size_t i = 0; i < later.count; ++i) {
-      uint32_t text = later.texts[i];
-      char* at = later.base + (text >> 8);
-      size_t length = text & 0xFF;
-      unsigned char gbk[M];
-      std::memcpy(gbk, at, M);
-      char* after = at + length + length / 2;
+    static_assert(M <= 10);
+    // Every size is three when the bits all sizes have and the bits any
+    // size has are both three's.
+    uint64_t sizesAll = ~uint64_t{0};
+    uint64_t sizesAny = 3;
+    for (; text != end; ++text) {
+      char* at = reinterpret_cast<char*>(static_cast<uintptr_t>(*text >> 8));
+      size_t characters = (*text & 0xFF) / 2;
+      uint64_t gbk;
+      std::memcpy(&gbk, at, sizeof gbk);
+      uint16_t fifth = 0;
+      if constexpr (M > 8) std::memcpy(&fifth, at + 8, sizeof fifth);
+      uint64_t behind = uint64_t{fifth} << 48;
+      char* after = at + 3 * characters;
       char kept = *after;
-      for (size_t k = 0; k < length; k += 2) {
+      // A text of GBK characters has at least one.
+      char* to = at;
+      do {
         uint64_t entry;
-        std::memcpy(&entry, &shown[gbk[k] << 8 | gbk[k + 1]], sizeof entry);
+        std::memcpy(&entry, &shown[gbk & 0xFFFF], sizeof entry);
+        sizesAll &= entry;
+        sizesAny |= entry;
         auto bytes = static_cast<uint32_t>(entry >> 8);
-        std::memcpy(at, &bytes, sizeof bytes);
-        at += 3;
-        wrong |= (entry & 0xFF) ^ 3;
-      }
+        std::memcpy(to, &bytes, sizeof bytes);
+        to += 3;
+        gbk = gbk >> 16 | behind;
+      } while (to != after);
       *after = kept;
     }
-    return wrong == 0;
+    return (sizesAll & 3) == 3 && (sizesAny & 0xFF) == 3;
   }
   // 0 to 999 as number() writes them: the digits, then their count.
   struct SmallNumber {
@@ -650,7 +678,5 @@ class ScreenLine {
   GbkOutput* gbk_;
   const ShownCharacter* shown_;  // the layer's table, or none
 };
-
-inline LaterTexts::LaterTexts(const ScreenLine& line) : base(line.end_) {}
 
 }  // namespace mis

@@ -1,7 +1,5 @@
 #include "dialogs/screen.h"
 
-#include "console/codepage.h"
-
 namespace mis {
 
 void printRecordLine(Console& console, const Data& record) {
@@ -15,8 +13,6 @@ namespace {
 // How many records a converting listing writes at a time: it goes on the
 // way the names of the last run mixed.
 constexpr size_t kMixedRun = LaterTexts::kMost;
-// Where a name's room begins, from where the run's lines began, takes 24 bits.
-static_assert(kMixedRun * (kRecordLineMax * GbkOutput::kGrowth + GbkOutput::kSlack) < 1 << 24);
 // The runs listed line by line after names that did not fit their room.
 constexpr unsigned kPauseAfterMisfit = 16;
 
@@ -55,11 +51,12 @@ MIS_ALWAYS_INLINE Listed listMixed(ScreenLine line, const Data* r, const Data* s
                                    const char* limit, const GenderLabels& labels, unsigned& pause) {
   const Data* first = r;
   const ScreenLine start = line;
-  LaterTexts later(line);
+  LaterTexts later;
+  LaterNote note(later);
   do {
-    writeRecordLine<kWide>(line, *r++, labels, &later);
+    writeRecordLine<kWide>(line, *r++, labels, &note);
   } while (r != stop && line.endsBefore(limit));
-  if (line.fillLater<sizeof(Data::sStuName)>(later)) return {line, r, later.count};
+  if (line.fillLater<sizeof(Data::sStuName)>(later, note)) return {line, r, note.count(later)};
   pause = kPauseAfterMisfit;
   stop = r;
   r = first;

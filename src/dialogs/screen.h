@@ -27,7 +27,7 @@ inline GenderLabels genderLabels(const ScreenLine& line) {
 // line, a name of GBK characters is left for ScreenLine::fillLater().
 template <bool kWide = false>
 MIS_ALWAYS_INLINE void writeRecordLine(ScreenLine& line, const Data& record,
-                                       const GenderLabels& labels, LaterTexts* later = nullptr) {
+                                       const GenderLabels& labels, LaterNote* later = nullptr) {
   line.number(record.iSerial);
   line.ascii('\t');
   if (later != nullptr) {
@@ -37,7 +37,7 @@ MIS_ALWAYS_INLINE void writeRecordLine(ScreenLine& line, const Data& record,
   }
   line.ascii('\t');
   line.shown(record.bGender ? labels.male : labels.female);
-  line.number(record.siCScore);
+  line.number<true>(record.siCScore);
   line.ascii('\n');
 }
 
