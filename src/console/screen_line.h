@@ -248,6 +248,13 @@ struct FieldPair {
     neither = (notAscii + kAll) & (notGbk + kAll) & kEnds;
   }
   uint64_t firstNotAscii() const { return notAscii & kFirstBytes; }
+  // kBit when the second text's first byte is not printable ASCII (a GBK
+  // text begins so), else 0; kBit a power of two, at most 1 << kSecond.
+  template <uint64_t kBit>
+  uint64_t secondStartsNotAscii() const {
+    static_assert(std::has_single_bit(kBit) && kBit <= uint64_t{1} << kSecond);
+    return (notAscii >> (kSecond - std::countr_zero(kBit))) & kBit;
+  }
   uint64_t secondNotAscii() const { return notAscii & kSecondBytes; }
 };
 // The two fields side by side at `p`, N and then M bytes, classed; with
@@ -284,23 +291,34 @@ class ScreenLine;
 
 // GBK texts that converting lines left room for (ScreenLine::
 // adjacentFieldsLater), to be written into it once the lines are written
-// (ScreenLine::fillLater): at most kMost between two fillings. Each is kept
-// as the address where its room begins and its length in bytes, in one
-// word: (address << 8) | length. A user address takes at most 56 bits on
-// every processor this path is built for (x86, with SSE2).
+// (ScreenLine::fillLater): at most kMost between two fillings, each noted by
+// where its room begins and its length in bytes.
 struct LaterTexts {
   static constexpr size_t kMost = 256;
-  uint64_t texts[kMost];
+  struct Text {
+    char* room;
+    size_t length;
+  };
+  Text texts[kMost];
 };
 
-// Where the next text is noted in a LaterTexts: a value apart from the
-// array, which the loop that writes the lines keeps in a register (a count
-// kept beside the array would live in memory, and every byte the lines write
+// Where the next text is noted in a LaterTexts, and whether a line was
+// written that must be written another way: values apart from the array,
+// which the loop that writes the lines keeps in registers (a count kept
+// beside the array would live in memory, and every byte the lines write
 // might change it).
 struct LaterNote {
   explicit LaterNote(LaterTexts& later) : next(later.texts) {}
-  uint64_t* next;
+  LaterTexts::Text* next;
+  uint64_t misfit = 0;  // not zero once a line did not fit this way
   size_t count(const LaterTexts& later) const { return static_cast<size_t>(next - later.texts); }
+  // The next text is noted at `next` in any case, and kept when `kept` is
+  // sizeof(Text), left to be overwritten when it is 0: without a branch.
+  void note(char* room, size_t length, size_t kept) {
+    next->room = room;
+    next->length = length;
+    next = reinterpret_cast<LaterTexts::Text*>(reinterpret_cast<char*>(next) + kept);
+  }
 };
 
 // One line of screen text, written straight into the console's output
@@ -482,7 +500,9 @@ class ScreenLine {
   // noted without a branch on its kind: where ASCII and GBK names mix at
   // random, such a branch on every line is guessed wrong about as often as
   // the fewer kind comes. A field that is neither ASCII nor GBK characters,
-  // and a first field that is not ASCII, are shown at once.
+  // and a first field that is not ASCII, are copied as if they were ASCII
+  // text and marked in `later` as not fitting: fillLater() then fails, and
+  // the lines are written again another way.
   template <bool kWide = false, size_t N, size_t M>
   MIS_ALWAYS_INLINE void adjacentFieldsLater(const char (&first)[N], char separator,
                                              const char (&second)[M], LaterNote& later) {
@@ -491,12 +511,7 @@ class ScreenLine {
     if constexpr (W > 16 && W <= 32 && std::endian::native == std::endian::little) {
       if (second == first + N) {
         auto pair = field_bytes::classPair<N, M, kWide>(first);
-        if ((pair.neither | pair.firstNotAscii()) != 0) [[unlikely]] {
-          field(first, N);
-          ascii(separator);
-          field(second, M);
-          return;
-        }
+        later.misfit |= pair.neither | pair.firstNotAscii();
         char* out = end_;
         std::memcpy(out, first, N);
         out += pair.firstLength;
@@ -505,11 +520,11 @@ class ScreenLine {
         // them: a text of GBK characters takes less than its room.
         std::memcpy(out, second, M);
         size_t length = pair.secondLength;
-        size_t gbk = static_cast<unsigned char>(second[0]) >> 7;
-        static_assert(M < 1 << 8);
-        *later.next = static_cast<uint64_t>(reinterpret_cast<uintptr_t>(out)) << 8 | length;
-        later.next += gbk;
-        end_ = out + (gbk != 0 ? length + length / 2 : length);
+        constexpr size_t kNoted = sizeof(LaterTexts::Text);
+        static_assert(kNoted >= kRooms<M>.size() / 2);
+        size_t gbk = pair.template secondStartsNotAscii<kNoted>();
+        later.note(out, length, gbk);
+        end_ = out + kRooms<M>[gbk + length];
         return;
       }
     }
@@ -517,14 +532,13 @@ class ScreenLine {
     static_cast<void>(later);  // nothing is left for it without SSE2
     adjacentFields<kWide>(first, separator, second);
   }
-  // Writes the texts that adjacentFieldsLater() left into their rooms, M
-  // being the width of their fields. False when one did not fill its room,
-  // a character in it showing in other than three bytes or not converted
-  // yet: the lines from where `later` began must then be written again,
-  // another way.
-  template <size_t M>
-  MIS_ALWAYS_INLINE bool fillLater(const LaterTexts& later, const LaterNote& note) const {
-    return fillTexts<M>(later.texts, note.next, shown_);
+  // Writes the texts that adjacentFieldsLater() left into their rooms,
+  // `separator` being the byte before each room. False when a line did not fit, or a text did not
+  // fill its room, a character in it showing in other than three bytes or not converted yet: the
+  // lines from where `later` began must then be written again, another way.
+  MIS_ALWAYS_INLINE bool fillLater(const LaterTexts& later, const LaterNote& note,
+                                   char separator) const {
+    return note.misfit == 0 && fillTexts(later.texts, note.next, separator, shown_);
   }
   // Record text as the screen shows it: the bytes of `field` up to its zero
   // byte (or all `width` of them), with every control byte and every byte
@@ -582,46 +596,53 @@ class ScreenLine {
     if ((missing >> 63) != 0) return showField(field, width, end_, gbk_, shown_);
     return out;
   }
-  // fillLater(): each character is one read of its table entry and one
-  // write of four bytes (its three and one that the next character
-  // overwrites); the byte after the room is kept. The text's bytes are read
-  // before any is overwritten: its first four characters as one word, taken
-  // from the bottom, the fifth (of a field of ten without a zero byte)
-  // shifted in behind them.
-  template <size_t M>
-  static bool fillTexts(const uint64_t* text, const uint64_t* end, const ShownCharacter* shown) {
+  // fillLater(): each text is written from its last character to its
+  // first, so that no character's bytes are overwritten before they are
+  // read, and each character is one read of its table entry and one write
+  // of four bytes, its three behind the table's size byte, which lands on
+  // the byte before (the last of the character before, written next, or
+  // the separator, written again at the end).
+  static bool fillTexts(const LaterTexts::Text* text, const LaterTexts::Text* end, char separator,
+                        const ShownCharacter* shown) {
     static_assert(sizeof(ShownCharacter) == 8 && offsetof(ShownCharacter, bytes) == 1);
-    static_assert(M <= 10);
     // Every size is three when the bits all sizes have and the bits any
     // size has are both three's.
     uint64_t sizesAll = ~uint64_t{0};
     uint64_t sizesAny = 3;
     for (; text != end; ++text) {
-      char* at = reinterpret_cast<char*>(static_cast<uintptr_t>(*text >> 8));
-      size_t characters = (*text & 0xFF) / 2;
-      uint64_t gbk;
-      std::memcpy(&gbk, at, sizeof gbk);
-      uint16_t fifth = 0;
-      if constexpr (M > 8) std::memcpy(&fifth, at + 8, sizeof fifth);
-      uint64_t behind = uint64_t{fifth} << 48;
-      char* after = at + 3 * characters;
-      char kept = *after;
-      // A text of GBK characters has at least one.
-      char* to = at;
+      char* room = text->room;
+      size_t length = text->length;  // even, and not zero
+      const char* from = room + length;
+      char* to = room + length + length / 2;
       do {
+        from -= 2;
+        to -= 3;
+        uint16_t character;
+        std::memcpy(&character, from, sizeof character);
         uint64_t entry;
-        std::memcpy(&entry, &shown[gbk & 0xFFFF], sizeof entry);
+        std::memcpy(&entry, &shown[character], sizeof entry);
         sizesAll &= entry;
         sizesAny |= entry;
-        auto bytes = static_cast<uint32_t>(entry >> 8);
-        std::memcpy(to, &bytes, sizeof bytes);
-        to += 3;
-        gbk = gbk >> 16 | behind;
-      } while (to != after);
-      *after = kept;
+        auto bytes = static_cast<uint32_t>(entry);
+        std::memcpy(to - 1, &bytes, sizeof bytes);
+      } while (to != room);
+      room[-1] = separator;
     }
     return (sizesAll & 3) == 3 && (sizesAny & 0xFF) == 3;
   }
+  // The room a text of `length` bytes takes on a converting line: at
+  // `length` for ASCII, at sizeof(LaterTexts::Text) + `length` for GBK
+  // characters (three bytes for every two).
+  template <size_t M>
+  static constexpr std::array<uint8_t, 2 * sizeof(LaterTexts::Text)> kRooms = [] {
+    static_assert(M < sizeof(LaterTexts::Text));
+    std::array<uint8_t, 2 * sizeof(LaterTexts::Text)> rooms{};
+    for (size_t length = 0; length <= M; ++length) {
+      rooms[length] = static_cast<uint8_t>(length);
+      rooms[sizeof(LaterTexts::Text) + length] = static_cast<uint8_t>(length + length / 2);
+    }
+    return rooms;
+  }();
   // 0 to 999 as number() writes them: the digits, then their count.
   struct SmallNumber {
     char digits[3];

@@ -56,7 +56,9 @@ MIS_ALWAYS_INLINE Listed listMixed(ScreenLine line, const Data* r, const Data* s
   do {
     writeRecordLine<kWide>(line, *r++, labels, &note);
   } while (r != stop && line.endsBefore(limit));
-  if (line.fillLater<sizeof(Data::sStuName)>(later, note)) return {line, r, note.count(later)};
+  if (line.fillLater(later, note, kColumnSeparator)) {
+    return {line, r, note.count(later)};
+  }
   pause = kPauseAfterMisfit;
   stop = r;
   r = first;

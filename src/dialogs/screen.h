@@ -20,6 +20,9 @@ inline GenderLabels genderLabels(const ScreenLine& line) {
   return {line.prepare(kMaleLabel), line.prepare(kFemaleLabel)};
 }
 
+// The byte between the columns of a record line.
+inline constexpr char kColumnSeparator = '\t';
+
 // The record line of `record` written into `line`, with the labels prepared
 // for it. Inline: a listing of a whole file writes one for every record, in
 // its loop. With kWide, the number and name are classed with the wider
@@ -29,13 +32,13 @@ template <bool kWide = false>
 MIS_ALWAYS_INLINE void writeRecordLine(ScreenLine& line, const Data& record,
                                        const GenderLabels& labels, LaterNote* later = nullptr) {
   line.number(record.iSerial);
-  line.ascii('\t');
+  line.ascii(kColumnSeparator);
   if (later != nullptr) {
-    line.adjacentFieldsLater<kWide>(record.sStuNum, '\t', record.sStuName, *later);
+    line.adjacentFieldsLater<kWide>(record.sStuNum, kColumnSeparator, record.sStuName, *later);
   } else {
-    line.adjacentFields<kWide>(record.sStuNum, '\t', record.sStuName);
+    line.adjacentFields<kWide>(record.sStuNum, kColumnSeparator, record.sStuName);
   }
-  line.ascii('\t');
+  line.ascii(kColumnSeparator);
   line.shown(record.bGender ? labels.male : labels.female);
   line.number<true>(record.siCScore);
   line.ascii('\n');
