@@ -295,7 +295,10 @@ class ScreenLine;
 // where its room begins and its length in bytes.
 struct LaterTexts {
   static constexpr size_t kMost = 256;
-  struct Text {
+  // Sixteen bytes on every processor: the step from one note to the next is
+  // also where a GBK text's rooms begin in kRooms, past those of an ASCII
+  // text of any length.
+  struct alignas(16) Text {
     char* room;
     size_t length;
   };
@@ -317,7 +320,7 @@ struct LaterNote {
   void note(char* room, size_t length, size_t kept) {
     next->room = room;
     next->length = length;
-    next = reinterpret_cast<LaterTexts::Text*>(reinterpret_cast<char*>(next) + kept);
+    next += kept / sizeof(LaterTexts::Text);
   }
 };
 
