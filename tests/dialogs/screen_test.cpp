@@ -219,12 +219,13 @@ TEST(Screen, AListingWritesTheLinesAndBlocksOfOneRecordAtATime) {
     everyLength[i * 731 + 300] = kCrafted[i];
   }
   // No conversion (a GBK terminal), UTF-8, a set in which GBK characters
-  // show in two bytes or as "?", and one in which some show in four.
+  // show in two bytes or as "?", one in which some show in four, and one in
+  // which each shows in seven, its set announced before it.
 #ifdef _WIN32
   const std::optional<Charset> terminals[] = {std::nullopt, kUtf8, Charset{950}};
 #else
   const std::optional<Charset> terminals[] = {std::nullopt, kUtf8, Charset{"BIG5"},
-                                              Charset{"EUC-TW"}};
+                                              Charset{"EUC-TW"}, Charset{"ISO-2022-CN"}};
 #endif
   std::vector<bool> ways = {false};
   if (haveWideBytes()) ways.push_back(true);
@@ -250,6 +251,64 @@ TEST(Screen, AListingWritesTheLinesAndBlocksOfOneRecordAtATime) {
             << (set ? "converting" : "GBK") << " " << (set == kUtf8) << ", wide " << wide;
       }
     }
+  }
+}
+
+// Names of two GBK characters made of bytes 0x81 to 0xA0, each ending in
+// such a byte in UTF-8, listed after every character of those bytes has been
+// shown once. A name's bytes read in another pairing, or after the first
+// character's UTF-8 was written over the second's lead byte, are then such a
+// character too, one the terminal shows in three bytes: a fill that reads
+// them shows a wrong character, where with fewer characters known it would
+// find one not converted yet and have its run written again.
+TEST(Screen, ANameShowsItsOwnCharactersWhenEveryCharacterIsKnown) {
+  auto low = [](char c) {
+    return static_cast<unsigned char>(c) >= 0x81 && static_cast<unsigned char>(c) <= 0xA0;
+  };
+  std::string known;
+  for (unsigned lead = 0x81; lead <= 0xA0; ++lead) {
+    for (unsigned trail = 0x81; trail <= 0xA0; ++trail) {
+      known += {static_cast<char>(lead), static_cast<char>(trail)};
+    }
+  }
+  StringOutput utf8;
+  {
+    GbkOutput layer(utf8, kUtf8);
+    layer.write(known);
+  }
+  ASSERT_EQ(utf8.text.size(), known.size() / 2 * 3) << "not all in three bytes";
+  std::vector<std::string> characters;
+  for (size_t i = 0; i < known.size() / 2; ++i) {
+    if (low(utf8.text[3 * i + 2])) characters.push_back(known.substr(2 * i, 2));
+  }
+  ASSERT_GT(characters.size(), 100u);
+  std::mt19937 random(7);
+  std::vector<Data> records;
+  for (int i = 0; i < 3000; ++i) {
+    Data d = record(i, "S" + std::to_string(i), "", random() % 2 == 0,
+                    static_cast<int16_t>(random() % 101));
+    std::string name;
+    if (random() % 2 == 0) {
+      for (unsigned k = random() % 10; k > 0; --k) name += static_cast<char>('a' + random() % 26);
+    } else {
+      name = characters[random() % characters.size()] + characters[random() % characters.size()];
+    }
+    putField(d.sStuName, name);
+    records.push_back(d);
+  }
+  std::vector<std::string> expected = blocksShown(kUtf8, [&](Console& console) {
+    console.print(known);
+    for (const Data& record : records) printRecordLine(console, record);
+  });
+  std::vector<bool> ways = {false};
+  if (haveWideBytes()) ways.push_back(true);
+  for (bool wide : ways) {
+    std::vector<std::string> listed = blocksShown(kUtf8, [&](Console& console) {
+      console.print(known);
+      RecordListing listing(console, wide);
+      listing.addAll(records);
+    });
+    EXPECT_EQ(listed, expected) << "wide " << wide;
   }
 }
 
