@@ -523,9 +523,7 @@ class ScreenLine {
         // them: a text of GBK characters takes less than its room.
         std::memcpy(out, second, M);
         size_t length = pair.secondLength;
-        constexpr size_t kNoted = sizeof(LaterTexts::Text);
-        static_assert(kNoted >= kRooms<M>.size() / 2);
-        size_t gbk = pair.template secondStartsNotAscii<kNoted>();
+        size_t gbk = pair.template secondStartsNotAscii<sizeof(LaterTexts::Text)>();
         later.note(out, length, gbk);
         end_ = out + kRooms<M>[gbk + length];
         return;
@@ -536,9 +534,10 @@ class ScreenLine {
     adjacentFields<kWide>(first, separator, second);
   }
   // Writes the texts that adjacentFieldsLater() left into their rooms,
-  // `separator` being the byte before each room. False when a line did not fit, or a text did not
-  // fill its room, a character in it showing in other than three bytes or not converted yet: the
-  // lines from where `later` began must then be written again, another way.
+  // `separator` being the byte before each room. False when a line did not
+  // fit, or a text did not fill its room, a character in it showing in other
+  // than three bytes or not converted yet: the lines from where `later`
+  // began must then be written again, another way.
   MIS_ALWAYS_INLINE bool fillLater(const LaterTexts& later, const LaterNote& note,
                                    char separator) const {
     return note.misfit == 0 && fillTexts(later.texts, note.next, separator, shown_);

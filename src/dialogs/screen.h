@@ -20,9 +20,6 @@ inline GenderLabels genderLabels(const ScreenLine& line) {
   return {line.prepare(kMaleLabel), line.prepare(kFemaleLabel)};
 }
 
-// The byte between the columns of a record line.
-inline constexpr char kColumnSeparator = '\t';
-
 // The record line of `record` written into `line`, with the labels prepared
 // for it. Inline: a listing of a whole file writes one for every record, in
 // its loop. With kWide, the number and name are classed with the wider

@@ -61,11 +61,11 @@ char* putField(char* p, const char (&field)[N]) {
 size_t formatRecordLine(const Data& d, char* out) {
   char* p = out;
   p = std::to_chars(p, out + kRecordLineMax, d.iSerial).ptr;
-  *p++ = '\t';
+  *p++ = kColumnSeparator;
   p = putField(p, d.sStuNum);
-  *p++ = '\t';
+  *p++ = kColumnSeparator;
   p = putField(p, d.sStuName);
-  *p++ = '\t';
+  *p++ = kColumnSeparator;
   std::memcpy(p, d.bGender ? kMaleLabel.data() : kFemaleLabel.data(), 3);
   p = std::to_chars(p + 3, out + kRecordLineMax, d.siCScore).ptr;
   *p++ = '\n';

@@ -103,6 +103,7 @@ inline int32_t shiftSerial(int32_t serial, int32_t delta) {
 // separated, ending with a line feed. Returns its length (at most
 // kRecordLineMax).
 inline constexpr size_t kRecordLineMax = 64;
+inline constexpr char kColumnSeparator = '\t';
 size_t formatRecordLine(const Data& record, char* out);
 
 }  // namespace mis
