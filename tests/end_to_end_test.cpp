@@ -166,7 +166,8 @@ TEST(EndToEnd, FromACsvRosterToTheDialogAndBack) {
 
   ProcessResult r = mis({"import", roster + ".csv", roster + ".dat"});
   EXPECT_EQ(r.exitCode, 0) << r.err;
-  EXPECT_EQ(r.out, "3 records written to " + roster + ".dat\n");
+  EXPECT_EQ(r.out,
+            "3 records written to " + roster + ".dat (read as UTF-8, separated by commas)\n");
   EXPECT_EQ(r.err, "");
   EXPECT_EQ(readFile(dir.file(roster + ".dat")), datagen::encode(records));
   r = mis({"import", roster + ".csv", roster + ".dat"});

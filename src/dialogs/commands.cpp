@@ -219,14 +219,18 @@ int importCsv(const Call& call, const CommandIo& io) {
       return kFailed;
   }
   RosterImport roster = readRoster(csv, text);
-  if (!roster.problems.empty()) {
-    std::string shownCsv = shownName(csvName);
-    for (const RosterProblem& problem : roster.problems) {
-      io.err.write(shownCsv + ":" + std::to_string(problem.line) + ": " + problem.text + "\n");
-    }
-    size_t count = roster.problems.size();
+  std::string shownCsv = shownName(csvName);
+  for (const RosterMessage& message : roster.messages) {
+    std::string_view kind = message.kind == RosterMessage::Kind::Warning ? "warning: "
+                            : message.kind == RosterMessage::Kind::Note  ? "note: "
+                                                                         : "";
+    io.err.write(shownCsv + ":" + std::to_string(message.line) + ": " + std::string(kind) +
+                 message.text + "\n");
+  }
+  if (roster.problems != 0) {
+    size_t count = roster.problems;
     complain(io, std::to_string(count) + (count == 1 ? " problem" : " problems") + " in " +
-                     quoted(csvName) + "; nothing written");
+                     quoted(csvName) + " (" + rosterForm(roster) + "); nothing written");
     return kFailed;
   }
   // The class file may be the user's only copy.
@@ -243,7 +247,7 @@ int importCsv(const Call& call, const CommandIo& io) {
   });
   if (!reportWrite(result, dataName, io)) return kFailed;
   io.out.write(std::to_string(roster.records.size()) + " records written to " +
-               shownName(dataName) + "\n");
+               shownName(dataName) + " (" + rosterForm(roster) + ")\n");
   return kDone;
 }
 
@@ -270,14 +274,23 @@ const Command kCommands[] = {
      "reported.\n",
      2, false, exportCsv},
     {"import", "[--force] IN.csv DATA", "IN.csv and DATA", "make a data file from CSV",
-     "Makes the data file DATA from IN.csv, CSV in UTF-8 as a spreadsheet saves it\n"
-     "(with or without a byte-order mark). Its first line names the columns, in any\n"
-     "order: number, name, gender, score and, if wanted, serial (without it the\n"
-     "records are numbered from 1). The gender is \xE7\x94\xB7 or \xE5\xA5\xB3, M or F, "
-     "male or\n"
-     "female, 1 or 0, in any case. A number takes at most 10 bytes in GBK and a name\n"
-     "at most 9 (a Chinese character takes 2); a score is an integer from -32768 to\n"
-     "32767.\n"
+     "Makes the data file DATA from IN.csv, a class list as a spreadsheet saves it:\n"
+     "CSV in UTF-8 (with or without a byte-order mark), in UTF-16 with one (Excel's\n"
+     "\"Unicode Text\") or in GBK (plain \"CSV\" of Excel on Chinese Windows), its\n"
+     "fields separated by commas, semicolons or tabs, as its first line has most.\n"
+     "That line names the columns, in any order: number (\xE5\xAD\xA6\xE5\x8F\xB7), "
+     "name (\xE5\xA7\x93\xE5\x90\x8D),\n"
+     "gender (\xE6\x80\xA7\xE5\x88\xAB), score (\xE6\x88\x90\xE7\xBB\xA9 or "
+     "\xE5\x88\x86\xE6\x95\xB0) and, if wanted, serial (\xE5\xBA\x8F\xE5\x8F\xB7; "
+     "without it the\n"
+     "records are numbered from 1); other columns are left out. The gender is \xE7\x94\xB7\n"
+     "or \xE5\xA5\xB3, M or F, male or female, 1 or 0, in any case. A number takes at most "
+     "10\n"
+     "bytes in GBK and a name at most 9 (a Chinese character takes 2); a score is an\n"
+     "integer from -32768 to 32767.\n"
+     "\n"
+     "IN.csv may also be the text export of a sequential list (NAME.txt): lines of\n"
+     "serial, number, name, gender and score separated by tabs, without a header.\n"
      "\n"
      "Every row is checked before anything is written. Each problem is one line\n"
      "\"IN.csv:LINE: what is wrong\" on standard error, and then nothing is written.\n"

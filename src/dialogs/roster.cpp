@@ -4,6 +4,7 @@
 
 #include "records/csv.h"
 #include "records/roster.h"
+#include "records/sheet_text.h"
 
 namespace mis {
 
@@ -18,28 +19,64 @@ bool blank(const CsvRow& row) {
   return true;
 }
 
-// The header: which field holds which column.
+// "a", "a and b", "a, b and c".
+std::string listed(const std::vector<std::string>& items) {
+  std::string text;
+  for (size_t i = 0; i < items.size(); ++i) {
+    if (i > 0) text += i + 1 == items.size() ? " and " : ", ";
+    text += items[i];
+  }
+  return text;
+}
+
+// Adds to an import's messages, counting its problems.
+class Messages {
+ public:
+  explicit Messages(RosterImport& roster) : roster_(roster) {}
+  void add(size_t line, std::string text, RosterMessage::Kind kind = RosterMessage::Kind::Problem) {
+    roster_.messages.push_back({line, kind, std::move(text)});
+    if (kind == RosterMessage::Kind::Problem) ++roster_.problems;
+  }
+
+ private:
+  RosterImport& roster_;
+};
+
+// Which field holds which column: from the header, or, for the text
+// export's lines, the five columns in their order.
 class Columns {
  public:
-  // Reads the header row; its problems go to `problems`.
-  Columns(const CsvRow& header, std::vector<RosterProblem>& problems) : names_(header.fields) {
-    auto problem = [&](std::string text) { problems.push_back({header.line, std::move(text)}); };
+  Columns() {
+    for (int i = 0; i < kRosterColumns; ++i) {
+      names_.emplace_back(rosterColumnName(static_cast<RosterColumn>(i)));
+      position_[i] = static_cast<size_t>(i);
+    }
+  }
+  // Reads the header row. A column of another name, or of none, is left out
+  // (a comment, an empty column at the end) and said so in a note.
+  Columns(const CsvRow& header, Messages& messages) : names_(header.fields) {
+    auto problem = [&](std::string text) { messages.add(header.line, std::move(text)); };
     if (header.textAfterQuote) problem("text after the closing quote of a field");
+    std::vector<std::string> leftOut;
     for (size_t i = 0; i < header.fields.size(); ++i) {
       const std::string& name = header.fields[i];
       std::optional<RosterColumn> column = rosterColumn(name);
       if (!column) {
-        if (name.find_first_not_of(" \t") == std::string::npos) {
-          problem("column " + std::to_string(i + 1) + " has no name");
-        } else {
-          problem("unknown column " + quoted(name) +
-                  " (the columns are serial, number, name, gender and score)");
-        }
+        bool unnamed = name.find_first_not_of(" \t") == std::string::npos;
+        leftOut.push_back(unnamed ? std::to_string(i + 1) + " (no name)" : quoted(name));
       } else if (position_[static_cast<int>(*column)]) {
-        problem("column " + quoted(name) + " is named twice");
+        problem("column " + quoted(name) + " is a second '" +
+                std::string(rosterColumnName(*column)) + "' column");
       } else {
         position_[static_cast<int>(*column)] = i;
       }
+    }
+    if (!leftOut.empty()) {
+      bool one = leftOut.size() == 1;
+      messages.add(
+          header.line,
+          (one ? "column " : "columns ") + listed(leftOut) + (one ? " is" : " are") + " left out",
+          RosterMessage::Kind::Note);
     }
     for (RosterColumn needed :
          {RosterColumn::Number, RosterColumn::Name, RosterColumn::Gender, RosterColumn::Score}) {
@@ -67,9 +104,6 @@ std::optional<std::string> textField(std::string_view field, RosterColumn column
   switch (checked.problem) {
     case RosterText::Problem::None:
       return std::move(checked.gbk);
-    case RosterText::Problem::NotUtf8:
-      problems.push_back(what + " is not UTF-8 text (save the sheet as CSV UTF-8)");
-      break;
     case RosterText::Problem::NotGbk:
       problems.push_back(what + " " + quoted(field) + " has a character that GBK cannot hold");
       break;
@@ -89,17 +123,68 @@ std::optional<std::string> textField(std::string_view field, RosterColumn column
 std::string wrongLength(const CsvRow& row, const Columns& columns) {
   size_t have = row.fields.size();
   if (have < columns.count()) {
-    std::string names;
-    for (size_t i = have; i < columns.count(); ++i) {
-      if (!names.empty()) names += i + 1 == columns.count() ? " and " : ", ";
-      names += quoted(columns.name(i));
-    }
-    return (columns.count() - have == 1 ? "missing column " : "missing columns ") + names;
+    std::vector<std::string> names;
+    for (size_t i = have; i < columns.count(); ++i) names.push_back(quoted(columns.name(i)));
+    return (names.size() == 1 ? "missing column " : "missing columns ") + listed(names);
   }
   if (have == columns.count() + 1) {
     return "extra field " + quoted(row.fields.back()) + " after the last column";
   }
   return std::to_string(have - columns.count()) + " extra fields after the last column";
+}
+
+// What is wrong with a line that is no text in the encoding it was read in.
+std::string_view badLine(SheetEncoding encoding) {
+  switch (encoding) {
+    case SheetEncoding::Utf8:
+      return "not UTF-8 text, though the file begins with UTF-8's byte-order mark";
+    case SheetEncoding::Utf16Le:
+    case SheetEncoding::Utf16Be:
+      return "not UTF-16 text: half a character";
+    case SheetEncoding::Gbk:
+      return "neither UTF-8 nor GBK text (save the sheet as CSV UTF-8)";
+  }
+  return "";
+}
+
+// The record of a row whose length is right, or its problems.
+std::optional<Data> readRecord(const CsvRow& row, const Columns& columns, int32_t serial,
+                               const GbkUtf8& text, std::vector<std::string>& wrong) {
+  Data record{};
+  record.iSerial = serial;
+  if (columns.has(RosterColumn::Serial)) {
+    const std::string& field = columns.field(row, RosterColumn::Serial);
+    std::optional<int32_t> value = rosterSerial(field);
+    if (value) {
+      record.iSerial = *value;
+    } else {
+      wrong.push_back("serial " + quoted(field) +
+                      " is not an integer from -2147483648 to 2147483647");
+    }
+  }
+  std::optional<std::string> number = textField(columns.field(row, RosterColumn::Number),
+                                                RosterColumn::Number, kStuNumLength, text, wrong);
+  if (number) setField(record.sStuNum, *number);
+  std::optional<std::string> name = textField(columns.field(row, RosterColumn::Name),
+                                              RosterColumn::Name, kStuNameLength, text, wrong);
+  if (name) setField(record.sStuName, *name);
+  const std::string& genderField = columns.field(row, RosterColumn::Gender);
+  std::optional<bool> male = rosterGender(genderField);
+  if (male) {
+    record.bGender = *male ? 1 : 0;
+  } else {
+    wrong.push_back("gender " + quoted(genderField) +
+                    " is none of \xE7\x94\xB7, \xE5\xA5\xB3, M, F, male, female, 1, 0");
+  }
+  const std::string& scoreField = columns.field(row, RosterColumn::Score);
+  std::optional<int16_t> score = rosterScore(scoreField);
+  if (score) {
+    record.siCScore = *score;
+  } else {
+    wrong.push_back("score " + quoted(scoreField) + " is not an integer from -32768 to 32767");
+  }
+  if (!wrong.empty()) return std::nullopt;
+  return record;
 }
 
 }  // namespace
@@ -125,27 +210,38 @@ std::string shownText(std::string_view text, size_t maxCharacters) {
   return shown;
 }
 
-RosterImport readRoster(std::string_view csv, const GbkUtf8& text) {
+RosterImport readRoster(std::string_view bytes, const GbkUtf8& text) {
   RosterImport result;
-  auto& problems = result.problems;
-  if (csv.starts_with("\xFF\xFE") || csv.starts_with("\xFE\xFF")) {
-    problems.push_back({1, "UTF-16 text; save the sheet as CSV UTF-8"});
-    return result;
-  }
-  CsvReader reader(csv);
+  Messages messages(result);
+  SheetText sheet = decodeSheet(bytes, text);
+  result.encoding = sheet.encoding;
+  for (size_t line : sheet.badLines) messages.add(line, std::string(badLine(sheet.encoding)));
+  if (!sheet.badLines.empty()) return result;
+
+  std::string_view csv = sheet.utf8;
+  result.separator = csvSeparator(csv);
+  // The text export: tab-separated lines without a header, each beginning
+  // with its serial, and nothing in quotes.
+  result.header =
+      !(result.separator == '\t' && rosterSerial(csv.substr(0, csv.find_first_of("\t\r\n"))));
+  CsvReader reader(csv, result.separator, result.header);
   CsvRow row;
   auto unclosed = [&] {
     if (reader.unclosedQuoteLine() != 0) {
-      problems.push_back({reader.unclosedQuoteLine(), "a quoted field is never closed"});
+      messages.add(reader.unclosedQuoteLine(), "a quoted field is never closed");
     }
   };
-  if (!reader.next(row)) {
-    if (reader.unclosedQuoteLine() == 0) problems.push_back({1, "no header line"});
+  std::optional<Columns> columns;
+  if (!result.header) {
+    columns.emplace();
+  } else if (reader.next(row)) {
+    columns.emplace(row, messages);
+  } else {
+    if (reader.unclosedQuoteLine() == 0) messages.add(1, "no header line");
     unclosed();
     return result;
   }
-  Columns columns(row, problems);
-  if (!problems.empty()) {
+  if (result.problems != 0) {
     while (reader.next(row)) {
     }
     unclosed();
@@ -159,49 +255,25 @@ RosterImport readRoster(std::string_view csv, const GbkUtf8& text) {
     std::vector<std::string> wrong;
     if (row.textAfterQuote) {
       wrong.push_back("text after the closing quote of a field");
-    } else if (row.fields.size() != columns.count()) {
-      wrong.push_back(wrongLength(row, columns));
-    } else {
-      Data record{};
-      record.iSerial = serial;
-      if (columns.has(RosterColumn::Serial)) {
-        const std::string& field = columns.field(row, RosterColumn::Serial);
-        std::optional<int32_t> value = rosterSerial(field);
-        if (value) {
-          record.iSerial = *value;
-        } else {
-          wrong.push_back("serial " + quoted(field) +
-                          " is not an integer from -2147483648 to 2147483647");
-        }
-      }
-      std::optional<std::string> number =
-          textField(columns.field(row, RosterColumn::Number), RosterColumn::Number, kStuNumLength,
-                    text, wrong);
-      if (number) setField(record.sStuNum, *number);
-      std::optional<std::string> name = textField(columns.field(row, RosterColumn::Name),
-                                                  RosterColumn::Name, kStuNameLength, text, wrong);
-      if (name) setField(record.sStuName, *name);
-      const std::string& genderField = columns.field(row, RosterColumn::Gender);
-      std::optional<bool> male = rosterGender(genderField);
-      if (male) {
-        record.bGender = *male ? 1 : 0;
-      } else {
-        wrong.push_back("gender " + quoted(genderField) +
-                        " is none of \xE7\x94\xB7, \xE5\xA5\xB3, M, F, male, female, 1, 0");
-      }
-      const std::string& scoreField = columns.field(row, RosterColumn::Score);
-      std::optional<int16_t> score = rosterScore(scoreField);
-      if (score) {
-        record.siCScore = *score;
-      } else {
-        wrong.push_back("score " + quoted(scoreField) + " is not an integer from -32768 to 32767");
-      }
-      if (wrong.empty()) result.records.push_back(record);
+    } else if (row.fields.size() != columns->count()) {
+      wrong.push_back(wrongLength(row, *columns));
+    } else if (std::optional<Data> record = readRecord(row, *columns, serial, text, wrong)) {
+      result.records.push_back(*record);
     }
-    for (std::string& message : wrong) problems.push_back({row.line, std::move(message)});
+    for (std::string& message : wrong) messages.add(row.line, std::move(message));
   }
   unclosed();
   return result;
+}
+
+std::string rosterForm(const RosterImport& roster) {
+  std::string form = "read as " + std::string(sheetEncodingName(roster.encoding));
+  if (roster.separator == 0) return form;
+  form += roster.separator == ','   ? ", separated by commas"
+          : roster.separator == ';' ? ", separated by semicolons"
+                                    : ", separated by tabs";
+  if (!roster.header) form += ", without a header";
+  return form;
 }
 
 }  // namespace mis

@@ -1,6 +1,8 @@
-// A CSV roster checked row by row before a data file is made from it: the
-// records it holds, or every problem found, each with its line and a line
-// of text that says what is wrong.
+// A class list as a spreadsheet saves it, checked row by row before a data
+// file is made from it: the records it holds, or every problem found, each
+// with its line and a line of text that says what is wrong. It is CSV with
+// a header line naming the columns, in UTF-8, UTF-16 or GBK, separated by
+// commas, semicolons or tabs; or the text export's tab-separated lines.
 #pragma once
 
 #include <cstddef>
@@ -9,21 +11,35 @@
 #include <vector>
 
 #include "records/record.h"
+#include "records/sheet_text.h"
 #include "records/utf8_text.h"
 
 namespace mis {
 
-struct RosterProblem {
+struct RosterMessage {
+  // Only problems stop an import; a note or a warning tells what else the
+  // user should know.
+  enum class Kind { Problem, Warning, Note };
   size_t line;
+  Kind kind;
   std::string text;
 };
 
 struct RosterImport {
-  std::vector<Data> records;  // complete only when there is no problem
-  std::vector<RosterProblem> problems;
+  std::vector<Data> records;            // complete only when there is no problem
+  std::vector<RosterMessage> messages;  // in the order of their lines
+  size_t problems = 0;
+  // How the file was read.
+  SheetEncoding encoding = SheetEncoding::Utf8;
+  char separator = 0;  // 0 when its text could not be read
+  bool header = true;  // false for the text export's lines
 };
 
-RosterImport readRoster(std::string_view csv, const GbkUtf8& text);
+RosterImport readRoster(std::string_view bytes, const GbkUtf8& text);
+
+// How a roster was read, for the user: "read as GBK, separated by tabs,
+// without a header".
+std::string rosterForm(const RosterImport& roster);
 
 // Text from a file or the command line as a message shows it: control bytes
 // and bytes that are no UTF-8 become "?", and a long text is cut short.

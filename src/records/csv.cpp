@@ -4,8 +4,6 @@ namespace mis {
 
 namespace {
 
-constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
-
 bool needsQuotes(std::string_view field) {
   if (field.empty()) return false;
   if (field.find_first_of(",\"\r\n") != std::string_view::npos) return true;
@@ -15,9 +13,8 @@ bool needsQuotes(std::string_view field) {
 
 }  // namespace
 
-CsvReader::CsvReader(std::string_view text) : text_(text) {
-  if (text_.starts_with(kByteOrderMark)) pos_ = kByteOrderMark.size();
-}
+CsvReader::CsvReader(std::string_view text, char separator, bool quotes)
+    : text_(text), separator_(separator), quotes_(quotes) {}
 
 void CsvReader::skipLineEnd() {
   if (text_[pos_] == '\r' && pos_ + 1 < text_.size() && text_[pos_ + 1] == '\n') ++pos_;
@@ -35,17 +32,19 @@ bool CsvReader::next(CsvRow& row) {
     if (count == row.fields.size()) row.fields.emplace_back();
     std::string& field = row.fields[count++];
     field.clear();
-    if (pos_ < text_.size() && text_[pos_] == '"') {
+    if (quotes_ && pos_ < text_.size() && text_[pos_] == '"') {
       if (!readQuoted(field)) {
         unclosedQuoteLine_ = row.line;
         return false;
       }
-      if (pos_ < text_.size() && text_[pos_] != ',' && !atLineEnd()) row.textAfterQuote = true;
+      if (pos_ < text_.size() && text_[pos_] != separator_ && !atLineEnd()) {
+        row.textAfterQuote = true;
+      }
     }
     size_t start = pos_;
-    while (pos_ < text_.size() && text_[pos_] != ',' && !atLineEnd()) ++pos_;
+    while (pos_ < text_.size() && text_[pos_] != separator_ && !atLineEnd()) ++pos_;
     field.append(text_.substr(start, pos_ - start));
-    if (pos_ < text_.size() && text_[pos_] == ',') {
+    if (pos_ < text_.size() && text_[pos_] == separator_) {
       ++pos_;
       continue;
     }
@@ -77,6 +76,22 @@ bool CsvReader::readQuoted(std::string& field) {
     }
     return true;
   }
+}
+
+char csvSeparator(std::string_view text) {
+  size_t commas = 0, semicolons = 0, tabs = 0;
+  bool quoted = false;
+  for (char c : text) {
+    if (c == '"') quoted = !quoted;  // a doubled quote closes and opens again
+    if (quoted) continue;
+    if (c == '\r' || c == '\n') break;
+    if (c == ',') ++commas;
+    if (c == ';') ++semicolons;
+    if (c == '\t') ++tabs;
+  }
+  if (semicolons > commas && semicolons >= tabs) return ';';
+  if (tabs > commas && tabs > semicolons) return '\t';
+  return ',';
 }
 
 void appendCsvField(std::string& out, std::string_view field) {

@@ -1,6 +1,7 @@
 // CSV as RFC 4180 has it, the way spreadsheets read and write it: fields
-// separated by commas, rows by line ends, a field in double quotes may hold
-// commas, line ends and quotes (doubled).
+// separated by commas (or, as European spreadsheets save them, semicolons or
+// tabs), rows by line ends, a field in double quotes may hold separators,
+// line ends and quotes (doubled).
 #pragma once
 
 #include <cstddef>
@@ -18,12 +19,13 @@ struct CsvRow {
   bool textAfterQuote = false;
 };
 
-// Reads CSV text row by row. A UTF-8 byte-order mark at the start is
-// skipped; a row ends at CR LF, LF or a lone CR; empty lines are no rows.
-// Bytes are taken as they are: checking the text is the caller's business.
+// Reads CSV text row by row: a row ends at CR LF, LF or a lone CR; empty
+// lines are no rows. Without `quotes`, a double quote is a character like
+// any other (plain tab-separated lines). Bytes are taken as they are:
+// checking the text is the caller's business.
 class CsvReader {
  public:
-  explicit CsvReader(std::string_view text);
+  explicit CsvReader(std::string_view text, char separator = ',', bool quotes = true);
   // The next row (its strings reused); false at the end of the text, and at
   // a quoted field that the text never closes.
   bool next(CsvRow& row);
@@ -36,10 +38,16 @@ class CsvReader {
   bool readQuoted(std::string& field);
 
   std::string_view text_;
+  char separator_;
+  bool quotes_;
   size_t pos_ = 0;
   size_t line_ = 1;
   size_t unclosedQuoteLine_ = 0;
 };
+
+// The separator of the first row: whichever of comma, semicolon and tab it
+// holds most of outside quotes, the first of them on a tie.
+char csvSeparator(std::string_view text);
 
 // Appends `field` to `out`, in double quotes when it holds a comma, a quote,
 // a line end, or space at either end (which some readers would drop).

@@ -10,6 +10,19 @@ namespace {
 
 constexpr std::string_view kColumnNames[kRosterColumns] = {"serial", "number", "name", "gender",
                                                            "score"};
+// The names Chinese sheets give the columns, in UTF-8: 序号, 学号, 姓名, 性别,
+// and 成绩 or 分数 for the score.
+constexpr struct {
+  std::string_view name;
+  RosterColumn column;
+} kChineseNames[] = {
+    {"\xE5\xBA\x8F\xE5\x8F\xB7", RosterColumn::Serial},
+    {"\xE5\xAD\xA6\xE5\x8F\xB7", RosterColumn::Number},
+    {"\xE5\xA7\x93\xE5\x90\x8D", RosterColumn::Name},
+    {"\xE6\x80\xA7\xE5\x88\xAB", RosterColumn::Gender},
+    {"\xE6\x88\x90\xE7\xBB\xA9", RosterColumn::Score},
+    {"\xE5\x88\x86\xE6\x95\xB0", RosterColumn::Score},
+};
 constexpr std::string_view kMale = "\xE7\x94\xB7";    // 男 in UTF-8
 constexpr std::string_view kFemale = "\xE5\xA5\xB3";  // 女 in UTF-8
 
@@ -54,6 +67,9 @@ std::optional<RosterColumn> rosterColumn(std::string_view name) {
   for (int i = 0; i < kRosterColumns; ++i) {
     if (equalsIgnoringCase(name, kColumnNames[i])) return static_cast<RosterColumn>(i);
   }
+  for (const auto& chinese : kChineseNames) {
+    if (name == chinese.name) return chinese.column;
+  }
   return std::nullopt;
 }
 
@@ -78,7 +94,6 @@ RosterText rosterText(std::string_view field, size_t width, const GbkUtf8& text)
   using Problem = RosterText::Problem;
   // A zero byte would end the field's text early.
   if (field.find('\0') != std::string_view::npos) return {Problem::ZeroByte, {}};
-  if (!isUtf8(field)) return {Problem::NotUtf8, {}};
   std::optional<std::string> gbk = text.toGbk(field);
   if (!gbk) return {Problem::NotGbk, {}};
   if (gbk->size() > width) return {Problem::TooLong, std::move(*gbk)};

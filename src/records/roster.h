@@ -23,8 +23,8 @@ inline constexpr int kRosterColumns = 5;
 // The column's name in a header ("serial", "number", "name", "gender",
 // "score").
 std::string_view rosterColumnName(RosterColumn column);
-// The column a header names, in any case and with spaces around it; nullopt
-// for any other name.
+// The column a header names, in English in any case or in Chinese (序号, 学号,
+// 姓名, 性别, 成绩 or 分数), with spaces around it; nullopt for any other name.
 std::optional<RosterColumn> rosterColumn(std::string_view name);
 
 // The header line written by appendRosterHeader, CR LF included.
@@ -38,9 +38,9 @@ struct RosterRowText {
 };
 RosterRowText appendRosterRow(std::string& out, const Data& record, const GbkUtf8& text);
 
-// A text field of a roster as record text.
+// A text field of a roster (UTF-8) as record text.
 struct RosterText {
-  enum class Problem { None, NotUtf8, NotGbk, ZeroByte, TooLong } problem = Problem::None;
+  enum class Problem { None, NotGbk, ZeroByte, TooLong } problem = Problem::None;
   std::string gbk;  // the GBK text when there is no problem, or when it is too long
 };
 RosterText rosterText(std::string_view field, size_t width, const GbkUtf8& text);

@@ -162,8 +162,8 @@ TEST(ExportImport, RoundTripGivesBackTheSameBytes) {
 
   Outcome imported = run({"import", f.file("out.csv"), f.file("back.dat")});
   EXPECT_EQ(imported.status, 0) << imported.err;
-  EXPECT_EQ(imported.out,
-            std::to_string(records.size()) + " records written to " + f.file("back.dat") + "\n");
+  EXPECT_EQ(imported.out, std::to_string(records.size()) + " records written to " +
+                              f.file("back.dat") + " (read as UTF-8, separated by commas)\n");
   EXPECT_EQ(imported.err, "");
   EXPECT_EQ(readFile(f.file("back.dat")), readFile(f.file("data.dat")));
 }
@@ -182,7 +182,8 @@ TEST(ExportImport, ASpreadsheetsCsvImports) {
             "Cy,0,0,S006");  // no line end after the last row
   Outcome r = run({"import", f.file("roster.csv"), f.file("class.dat")});
   EXPECT_EQ(r.status, 0) << r.err;
-  EXPECT_EQ(r.out, "6 records written to " + f.file("class.dat") + "\n");
+  EXPECT_EQ(r.out, "6 records written to " + f.file("class.dat") +
+                       " (read as UTF-8, separated by commas)\n");
   EXPECT_EQ(readFile(f.file("class.dat")), datagen::encode({
                                                record(1, "S001", "Li, Na", false, 88),
                                                record(2, "S002", "\xD5\xC5\xCE\xB0", true, 92),
@@ -193,11 +194,129 @@ TEST(ExportImport, ASpreadsheetsCsvImports) {
                                            }));
 }
 
+// Rows as a spreadsheet saves them: fields joined by `separator`, in quotes
+// where they hold it, a quote or a line end, and CR LF after each row.
+std::string sheet(const std::vector<std::vector<std::string>>& rows, char separator) {
+  std::string text;
+  for (const auto& row : rows) {
+    for (size_t i = 0; i < row.size(); ++i) {
+      if (i > 0) text += separator;
+      const std::string& field = row[i];
+      if (field.find_first_of(std::string("\"\r\n") + separator) == std::string::npos) {
+        text += field;
+        continue;
+      }
+      text += '"';
+      for (char c : field) text += c == '"' ? "\"\"" : std::string(1, c);
+      text += '"';
+    }
+    text += "\r\n";
+  }
+  return text;
+}
+
+// UTF-8 text as UTF-16 with its byte-order mark, as Excel saves "Unicode
+// Text".
+std::string utf16(std::string_view utf8, bool bigEndian) {
+  std::string out = bigEndian ? "\xFE\xFF" : "\xFF\xFE";
+  auto put = [&](uint32_t unit) {
+    char high = static_cast<char>(unit >> 8), low = static_cast<char>(unit & 0xFF);
+    out += bigEndian ? std::string{high, low} : std::string{low, high};
+  };
+  for (size_t i = 0; i < utf8.size();) {
+    auto lead = static_cast<unsigned char>(utf8[i]);
+    size_t n = lead < 0x80 ? 1 : lead < 0xE0 ? 2 : lead < 0xF0 ? 3 : 4;
+    uint32_t c = n == 1 ? lead : lead & (0x7F >> n);
+    for (size_t k = 1; k < n; ++k) c = c << 6 | (static_cast<unsigned char>(utf8[i + k]) & 0x3F);
+    i += n;
+    if (c < 0x10000) {
+      put(c);
+    } else {
+      put(0xD800 + ((c - 0x10000) >> 10));
+      put(0xDC00 + ((c - 0x10000) & 0x3FF));
+    }
+  }
+  return out;
+}
+
+TEST(ImportCommand, ReadsTheFormsSpreadsheetsSave) {
+  // One class in every form: English or Chinese column names (学号, 姓名, 性别,
+  // 成绩 or 分数), names that hold a separator or a quote.
+  const std::vector<std::string> english = {"number", "name", "gender", "score"};
+  const std::vector<std::string> chinese = {"\xE5\xAD\xA6\xE5\x8F\xB7", "\xE5\xA7\x93\xE5\x90\x8D",
+                                            "\xE6\x80\xA7\xE5\x88\xAB", "\xE6\x88\x90\xE7\xBB\xA9"};
+  std::vector<std::string> chineseScore = chinese;
+  chineseScore[3] = "\xE5\x88\x86\xE6\x95\xB0";
+  const std::vector<std::vector<std::string>> rows = {
+      {"2023001", "\xE5\xBC\xA0\xE4\xBC\x9F", "\xE7\x94\xB7", "92"},  // 张伟, 男
+      {"0012", "Li, Na", "\xE5\xA5\xB3", "88"},                       // 女
+      {"S3", "O\"K;", "M", "75"}};
+  auto with = [&](const std::vector<std::string>& header) {
+    std::vector<std::vector<std::string>> all = {header};
+    all.insert(all.end(), rows.begin(), rows.end());
+    return all;
+  };
+  const std::vector<Data> records = {record(1, "2023001", "\xD5\xC5\xCE\xB0", true, 92),
+                                     record(2, "0012", "Li, Na", false, 88),
+                                     record(3, "S3", "O\"K;", true, 75)};
+  // Plain "CSV" of Excel on Chinese Windows: GBK, as the records keep it.
+  const std::string gbk =
+      "\xD1\xA7\xBA\xC5,\xD0\xD5\xC3\xFB,\xD0\xD4\xB1\xF0,\xB3\xC9\xBC\xA8\r\n"
+      "2023001,\xD5\xC5\xCE\xB0,\xC4\xD0,92\r\n"
+      "0012,\"Li, Na\",\xC5\xAE,88\r\n"
+      "S3,\"O\"\"K;\",M,75\r\n";
+  const struct {
+    std::string bytes;
+    std::string form;
+    std::string note;  // on standard error, after the file's name
+  } cases[] = {
+      {sheet(with(english), ','), "read as UTF-8, separated by commas", ""},
+      {"\xEF\xBB\xBF" + sheet(with(chinese), ';'), "read as UTF-8, separated by semicolons", ""},
+      {utf16(sheet(with(chineseScore), '\t'), false), "read as UTF-16 LE, separated by tabs", ""},
+      {utf16(sheet(with(english), ';'), true), "read as UTF-16 BE, separated by semicolons", ""},
+      {gbk, "read as GBK, separated by commas", ""},
+      // A comment column and an empty last column are left out.
+      {sheet({{"number", "name", "comment", "gender", "score", ""},
+              {"2023001", "\xE5\xBC\xA0\xE4\xBC\x9F", "new", "\xE7\x94\xB7", "92", ""},
+              {"0012", "Li, Na", "", "\xE5\xA5\xB3", "88", ""},
+              {"S3", "O\"K;", "=1+2", "M", "75", ""}},
+             ','),
+       "read as UTF-8, separated by commas",
+       ":1: note: columns 'comment' and 6 (no name) are left out\n"},
+  };
+  for (const auto& c : cases) {
+    Fixture f(std::vector<Data>{});
+    writeFile(f.file("in.csv"), c.bytes);
+    Outcome r = run({"import", f.file("in.csv"), f.file("class.dat")});
+    EXPECT_EQ(r.status, 0) << c.form << "\n" << r.err;
+    EXPECT_EQ(r.out, "3 records written to " + f.file("class.dat") + " (" + c.form + ")\n");
+    EXPECT_EQ(r.err, c.note.empty() ? "" : f.file("in.csv") + c.note);
+    EXPECT_EQ(readFile(f.file("class.dat")), datagen::encode(records)) << c.form;
+  }
+}
+
+TEST(ImportCommand, TheTextExportImportsAsItStands) {
+  // The sequential list's only way to save: its text export, in GBK with
+  // tabs and no header. Serials come back as they were, and the names as
+  // written, quotes and apostrophes included.
+  Fixture f({record(7, "2023001", "\xD5\xC5\xCE\xB0", true, 92),
+             record(-3, "0012", "\"Li", false, 0), record(100, "'=1+2", "Tom, Jr", true, 100),
+             record(2, "", "", false, 55)});
+  f.run(Structure::Sequential, "1\n4\n" + f.file("class") + "\n5\n4\n");
+  Outcome r = run({"import", f.file("class.txt"), f.file("back.dat")});
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(r.out, "4 records written to " + f.file("back.dat") +
+                       " (read as GBK, separated by tabs, without a header)\n");
+  EXPECT_EQ(r.err, "");
+  EXPECT_EQ(readFile(f.file("back.dat")), readFile(f.file("data.dat")));
+}
+
 TEST(ImportCommand, EveryProblemIsOneLineAndNothingIsWritten) {
   const std::string header = "serial,number,name,gender,score\n";
   const struct {
     std::string csv;
-    std::vector<std::string> problems;  // "LINE: what is wrong"
+    std::vector<std::string> problems;  // "LINE: what is wrong", notes among them
+    std::string form = "read as UTF-8, separated by commas";
   } cases[] = {
       {header + "1,S0123456789,Tom,M,90\n",
        {"2: number 'S0123456789' takes 11 bytes in GBK, more than 10"}},
@@ -206,8 +325,20 @@ TEST(ImportCommand, EveryProblemIsOneLineAndNothingIsWritten) {
         "GBK, more than 9"}},
       {header + "1,S1,\xF0\x9F\x98\x80,M,90\n",
        {"2: name '\xF0\x9F\x98\x80' has a character that GBK cannot hold"}},
-      {header + "1,S1,\xD5\xC5,M,90\n",
-       {"2: name is not UTF-8 text (save the sheet as CSV UTF-8)"}},
+      // Lines that are no text of the encoding the file is read in.
+      {"\xEF\xBB\xBF" + header + "1,S1,\xD5\xC5,M,90\n",
+       {"2: not UTF-8 text, though the file begins with UTF-8's byte-order mark"},
+       "read as UTF-8"},
+      {header + "1,S1,\xFF,M,90\r\n2,S2,\xD5\xC5,F,80\r\n3,S3,\xD5,M,1\r\n",
+       {"2: neither UTF-8 nor GBK text (save the sheet as CSV UTF-8)",
+        "4: neither UTF-8 nor GBK text (save the sheet as CSV UTF-8)"},
+       "read as GBK"},
+      {utf16(header, false) + std::string("\x00\xD8,\x00\n\x00\x41", 7),
+       {"2: not UTF-16 text: half a character", "3: not UTF-16 text: half a character"},
+       "read as UTF-16 LE"},
+      {utf16(header + "1,S1,\xF0\xA0\x80\x80,M,90\r\n", true),  // U+20000, two units
+       {"2: name '\xF0\xA0\x80\x80' has a character that GBK cannot hold"},
+       "read as UTF-16 BE, separated by commas"},
       {header + std::string("1,S1,T\0m,M,90\n", 14), {"2: name has a zero byte"}},
       {header + "1,S1,Tom,X,90\n",
        {"2: gender 'X' is none of \xE7\x94\xB7, \xE5\xA5\xB3, M, F, male, female, 1, 0"}},
@@ -230,11 +361,11 @@ TEST(ImportCommand, EveryProblemIsOneLineAndNothingIsWritten) {
       {header + "1,S1,\"Tom\"my,M,90\n", {"2: text after the closing quote of a field"}},
       {header + "1,S1,Tom,M,90\n2,S2,\"Ann,F,80\n", {"3: a quoted field is never closed"}},
       {"", {"1: no header line"}},
-      {"number,name,age,gender,score,\n",
-       {"1: unknown column 'age' (the columns are serial, number, name, gender and score)",
-        "1: column 6 has no name"}},
-      {"number,name,Name,score\n", {"1: column 'Name' is named twice", "1: no 'gender' column"}},
-      {"\xFF\xFEn\0", {"1: UTF-16 text; save the sheet as CSV UTF-8"}},
+      {"nummer;name;gender;score\n",
+       {"1: note: column 'nummer' is left out", "1: no 'number' column"},
+       "read as UTF-8, separated by semicolons"},
+      {"number,name,Name,score\n",
+       {"1: column 'Name' is a second 'name' column", "1: no 'gender' column"}},
       // A long value is cut short, and control bytes are not shown.
       {header + "1,S1,Tom,\x1B]0;title\x07" + std::string(40, 'x') + ",90\n",
        {"2: gender '?]0;title?" + std::string(22, 'x') +
@@ -246,10 +377,13 @@ TEST(ImportCommand, EveryProblemIsOneLineAndNothingIsWritten) {
     writeFile(in, c.csv);
     Outcome r = run({"import", in, f.file("class.dat")});
     std::string expected;
-    for (const std::string& problem : c.problems) expected += in + ":" + problem + "\n";
-    size_t n = c.problems.size();
+    size_t n = 0;
+    for (const std::string& problem : c.problems) {
+      expected += in + ":" + problem + "\n";
+      if (problem.find(": note: ") == std::string::npos) ++n;
+    }
     expected += "mis: " + std::to_string(n) + (n == 1 ? " problem" : " problems") + " in '" + in +
-                "'; nothing written\n";
+                "' (" + c.form + "); nothing written\n";
     EXPECT_EQ(r.err, expected) << c.csv;
     EXPECT_EQ(r.status, 1);
     EXPECT_EQ(r.out, "");

@@ -80,6 +80,24 @@ TEST(Csv, RowsEndAtAnyLineEndAndQuotesHoldThem) {
   EXPECT_EQ(unclosed.unclosedQuoteLine(), 2u);
 }
 
+TEST(Csv, TheSeparatorIsTheOneTheFirstRowHoldsMost) {
+  const struct {
+    std::string text;
+    char separator;
+  } cases[] = {
+      {"a,b,c\n", ','},         {"a;b;c,d\n", ';'}, {"a\tb\tc;d\r\n", '\t'},
+      {"\"x;y;z\",a,b\n", ','},  // not inside quotes
+      {"a;b\nc,d,e,f\n", ';'},   // the first row alone
+      {"a,b;c\n", ','},         {"a;b\tc", ';'},    {"", ','},
+  };
+  for (const auto& c : cases) EXPECT_EQ(csvSeparator(c.text), c.separator) << c.text;
+  // Read without quotes, a quote is a character of its field.
+  CsvReader plain("\"a\tb\"\t\"\n", '\t', false);
+  CsvRow row;
+  ASSERT_TRUE(plain.next(row));
+  EXPECT_EQ(row.fields, (std::vector<std::string>{"\"a", "b\"", "\""}));
+}
+
 TEST(Csv, FieldsAreQuotedOnlyWhenAReaderNeedsIt) {
   const struct {
     std::string field, written;
