@@ -6,9 +6,9 @@
 // so typing "d" loads it, and exports land beside it. Two optional lines may
 // come first: "!N\n" (N decimal) makes the N-th node allocation of the linked
 // store fail, as when memory runs out for a moment, and then "#N\n" makes the
-// N-th operation on the files fail (an open, a read, a write, a rename...).
+// N-th operation on the files fail (an open, a read, a write, a commit...).
 // Whatever is typed, the session must end by itself when its input ends, with
-// every file closed and no temporary file left (unless removing it failed).
+// every file closed and no temporary file left.
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -66,11 +66,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   // Status 1 only when every typed byte was read: input ran out.
   if (status == 1 && in.consumed() != typed.size()) fail("status 1 before the input ended");
   if (files.openFiles() != 0) fail("a file was left open");
-  bool removeFailed = false;
-  for (mis::test::FakeFileSystem::Op op : files.faults) {
-    removeFailed = removeFailed || op == mis::test::FakeFileSystem::Op::Remove;
-  }
-  if (files.temporaries() != 0 && !removeFailed) fail("a temporary file was left behind");
+  if (files.temporaries() != 0) fail("a temporary file was left behind");
   if (std::getenv("MIS_FUZZ_SHOW") != nullptr) {
     std::fwrite(out.text.data(), 1, out.text.size(), stderr);
     std::fprintf(stderr, "\n[status %d]\n", status);

@@ -52,37 +52,6 @@ bool FileWriter::flush() {
 
 namespace {
 
-// Temporaries are named after their target and the process that writes them
-// ("report.txt.4711.tmp"), or "mis-4711.tmp" where that name would be too
-// long.
-constexpr std::string_view kTemporaryEnd = ".tmp";
-constexpr std::string_view kShortTemporary = "mis-";
-
-// The process id in the name of a temporary of `base`; nullopt when `entry`
-// is no such name.
-std::optional<long> temporaryOwner(std::string_view entry, std::string_view base) {
-  if (entry.size() > base.size() && entry.substr(0, base.size()) == base &&
-      entry[base.size()] == '.') {
-    entry.remove_prefix(base.size() + 1);
-  } else if (entry.substr(0, kShortTemporary.size()) == kShortTemporary) {
-    entry.remove_prefix(kShortTemporary.size());
-  } else {
-    return std::nullopt;
-  }
-  if (entry.size() <= kTemporaryEnd.size() ||
-      entry.substr(entry.size() - kTemporaryEnd.size()) != kTemporaryEnd) {
-    return std::nullopt;
-  }
-  entry.remove_suffix(kTemporaryEnd.size());
-  if (entry.size() > 9) return std::nullopt;
-  long id = 0;
-  for (char c : entry) {
-    if (c < '0' || c > '9') return std::nullopt;
-    id = id * 10 + (c - '0');
-  }
-  return id;
-}
-
 // One export: its writer, the target opened when it exists, and the
 // temporary while it lives. Whatever way the export ends, nothing of it stays
 // open and no temporary is left.
@@ -92,8 +61,7 @@ class Export {
       : files_(files), name_(name), writer_(files, mode) {}
   ~Export() {
     if (target_ != kNoFile) files_.close(target_);
-    if (temporary_ != kNoFile) files_.close(temporary_);
-    if (!temporaryName_.empty()) files_.remove(temporaryName_);
+    if (temporary_ != kNoFile) files_.discard(temporary_);
   }
   Export(const Export&) = delete;
   Export& operator=(const Export&) = delete;
@@ -110,29 +78,16 @@ class Export {
       // A link stays a link and other names keep seeing the file: only the
       // file's one name is replaced.
       if (named->kind != FileKind::Regular || !sameFile(*named, *info) || info->links != 1) {
-        removeStaleTemporaries();
         return writeInPlace(content, true);
       }
     }
 
-    removeStaleTemporaries();
-    std::string id = std::to_string(files_.processId());
-    std::string longName = name_ + "." + id + std::string(kTemporaryEnd);
-    std::string shortName =
-        folder() + std::string(kShortTemporary) + id + std::string(kTemporaryEnd);
-    Opened made = files_.createTemporary(longName);
-    if (made.error == OpenError::NameTooLong) {
-      made = files_.createTemporary(shortName);
-      longName.swap(shortName);
-    }
-    if (made.handle != kNoFile) {
-      temporary_ = made.handle;
-      temporaryName_.swap(longName);
-    }
+    temporary_ = createTemporary(false);
     if (target_ != kNoFile) {
       // Where no temporary can stand in for the file, the file itself is written.
       if (temporary_ == kNoFile || !files_.copyOwnership(target_, temporary_)) {
-        dropTemporary();
+        if (temporary_ != kNoFile) files_.discard(temporary_);
+        temporary_ = kNoFile;
         return writeInPlace(content, true);
       }
       files_.close(target_);
@@ -143,17 +98,35 @@ class Export {
 
     writer_.attach(temporary_);
     content(writer_);
-    bool ok = writer_.flush();
-    ok = files_.sync(temporary_) && ok;
-    ok = files_.close(temporary_) && ok;
+    bool ok = writer_.flush() && files_.sync(temporary_);
+    if (!ok) return WriteResult::WriteFailed;
+    FileHandle done = temporary_;
     temporary_ = kNoFile;
-    if (!ok || !files_.rename(temporaryName_, name_)) return WriteResult::WriteFailed;
-    temporaryName_.clear();
-    return WriteResult::Written;
+    return files_.commit(done, name_) ? WriteResult::Written : WriteResult::WriteFailed;
   }
 
  private:
-  std::string folder() const { return name_.substr(0, files_.folderLength(name_)); }
+  // A temporary beside the target, named after it and this process
+  // ("report.txt.4711.tmp"), or "mis.4711.tmp" in its folder where that name
+  // would be too long; where a file has that name already, which is never
+  // touched, a number follows ("report.txt.4711-2.tmp").
+  FileHandle createTemporary(bool ownerOnly) {
+    const std::string id = "." + std::to_string(files_.processId());
+    const std::string folder = name_.substr(0, files_.folderLength(name_));
+    bool shortName = false;
+    for (int attempt = 1; attempt <= 10; ++attempt) {
+      std::string suffix = id + (attempt > 1 ? "-" + std::to_string(attempt) : "") + ".tmp";
+      Opened made =
+          files_.createTemporary((shortName ? folder + "mis" : name_) + suffix, ownerOnly);
+      if (made.error == OpenError::NameTooLong && !shortName) {
+        shortName = true;
+        attempt = 0;
+      } else if (made.error != OpenError::Exists) {
+        return made.handle;
+      }
+    }
+    return kNoFile;
+  }
 
   // A file is written from its start and cut to the new length; a device or
   // a FIFO only takes the bytes.
@@ -170,33 +143,11 @@ class Export {
     return ok ? WriteResult::Written : WriteResult::WriteFailed;
   }
 
-  void dropTemporary() {
-    if (temporary_ != kNoFile) files_.close(temporary_);
-    temporary_ = kNoFile;
-    if (!temporaryName_.empty()) files_.remove(temporaryName_);
-    temporaryName_.clear();
-  }
-
-  // Temporaries of this name left by processes that no longer run (killed
-  // before they could remove them). This process has none at this point.
-  void removeStaleTemporaries() {
-    std::string folder = this->folder();
-    std::string_view base = std::string_view(name_).substr(folder.size());
-    long self = files_.processId();
-    for (const std::string& entry : files_.list(folder)) {
-      std::optional<long> owner = temporaryOwner(entry, base);
-      if (entry != base && owner && (*owner == self || !files_.processExists(*owner))) {
-        files_.remove(folder + entry);
-      }
-    }
-  }
-
   FileSystem& files_;
   const std::string& name_;
   FileWriter writer_;
   FileHandle target_ = kNoFile;
   FileHandle temporary_ = kNoFile;
-  std::string temporaryName_;
 };
 
 }  // namespace

@@ -10,7 +10,6 @@
 #include <optional>
 #include <string>
 #include <string_view>
-#include <vector>
 
 namespace mis {
 
@@ -54,10 +53,22 @@ class FileSystem {
   // FIFO without a reader: Refused), but without emptying it and without
   // waiting; writing starts at its beginning.
   virtual Opened openToWrite(const std::string& name) = 0;
-  // Creates the new file `name` to write, never an existing one and never
-  // through a link. Until rename or remove takes it away, an interrupted
-  // program removes it before it dies.
-  virtual Opened createTemporary(const std::string& name) = 0;
+  // Creates a new file to read and write in the folder of `name`, never
+  // an existing file and never through a link; `ownerOnly`: no one else may
+  // read it (a copy of another file's bytes). Where the system can, the file
+  // has no name until commit or keep gives it one, so that nothing of it
+  // outlives the program; elsewhere it is named `name` at once, and removed
+  // if a signal ends the program, or at exit.
+  virtual Opened createTemporary(const std::string& name, bool ownerOnly) = 0;
+  // Closes a temporary and puts it in the place of `target` in one step,
+  // replacing what is there; false when that fails, and the temporary is
+  // gone.
+  virtual bool commit(FileHandle temporary, const std::string& target) = 0;
+  // Closes a temporary and removes it.
+  virtual void discard(FileHandle temporary) = 0;
+  // Closes a temporary and keeps it for good under the name it was created
+  // for; false when it cannot have that name.
+  virtual bool keep(FileHandle temporary) = 0;
 
   // The bytes read (0 at the end, -1 on an error); the bytes written (-1 on
   // an error).
@@ -75,19 +86,13 @@ class FileSystem {
   // Gives `temporary` the owner, group and permissions of `target`; false
   // when it cannot have them all.
   virtual bool copyOwnership(FileHandle target, FileHandle temporary) = 0;
-  // Puts `temporary` in the place of `target` in one step, replacing it.
-  virtual bool rename(const std::string& temporary, const std::string& target) = 0;
-  virtual bool remove(const std::string& name) = 0;
 
   // The length of the folder part of `name`, its last separator included
   // (0 for a name in the current folder).
   virtual size_t folderLength(std::string_view name) const = 0;
-  // The names in a folder ("" is the current folder).
-  virtual std::vector<std::string> list(const std::string& folder) = 0;
 
-  // Temporaries carry the id of the process that writes them.
+  // Temporaries are named after the process that writes them.
   virtual long processId() = 0;
-  virtual bool processExists(long id) = 0;
 
   // How a text file ends its lines.
   virtual std::string_view textLineEnd() const = 0;
@@ -95,5 +100,10 @@ class FileSystem {
 
 // The system's own file system.
 FileSystem& systemFileSystem();
+#ifndef _WIN32
+// The same with temporaries named from the start, as on a system without
+// unnamed files: for the tests of what removes them.
+FileSystem& namedTemporaryFileSystem();
+#endif
 
 }  // namespace mis

@@ -1,9 +1,10 @@
-// The file system of a POSIX system: plain descriptors, and the one live
-// temporary on a list that a handler for SIGINT, SIGTERM and SIGHUP empties
-// before the program dies of the signal.
+// The file system of a POSIX system: plain descriptors, and temporaries
+// that have no name until they are complete where the system allows it
+// (O_TMPFILE on Linux). A named temporary is on a list that a handler for
+// every signal that would end the program empties before the program dies
+// of it, and so does the program's exit.
 #include "records/file_system.h"
 
-#include <dirent.h>
 #include <fcntl.h>
 #include <poll.h>
 #include <sys/stat.h>
@@ -12,26 +13,65 @@
 #include <cerrno>
 #include <climits>
 #include <csignal>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
-#include <memory>
+#include <string>
 
 namespace mis {
 
 namespace {
 
-// Read by the signal handler, which may only use async-signal-safe calls.
-char gTemporary[PATH_MAX];
-volatile sig_atomic_t gLive = 0;
+// The signals whose default action ends the program and that a handler can
+// catch, the real-time ones aside (terminatingSignal()).
+constexpr int kSignals[] = {
+    SIGHUP,    SIGINT,  SIGQUIT, SIGILL,  SIGTRAP, SIGABRT,   SIGBUS,  SIGFPE, SIGUSR1, SIGSEGV,
+    SIGUSR2,   SIGPIPE, SIGALRM, SIGTERM, SIGXCPU, SIGVTALRM, SIGPROF, SIGSYS, SIGXFSZ,
+#ifdef SIGSTKFLT
+    SIGSTKFLT,
+#endif
+#ifdef SIGPOLL
+    SIGPOLL,
+#endif
+#ifdef SIGPWR
+    SIGPWR,
+#endif
+};
 
-constexpr int kSignals[] = {SIGINT, SIGTERM, SIGHUP};
+bool terminatingSignal(int sig) {
+#ifdef SIGRTMIN
+  if (sig >= SIGRTMIN && sig <= SIGRTMAX) return true;
+#endif
+  for (int s : kSignals) {
+    if (s == sig) return true;
+  }
+  return false;
+}
+
+// The temporaries alive, read by the signal handler, which may only use
+// async-signal-safe calls. An export has one at a time; the room for two
+// spares a case that should never come.
+struct Temporary {
+  int fd = -1;
+  volatile sig_atomic_t named = 0;  // its name is on the disk
+  char name[PATH_MAX];
+};
+Temporary gTemporaries[2];
+volatile sig_atomic_t gHandled = 0;  // our handler is in place
 struct sigaction gPrevious[NSIG];
+
+void removeNamed() {
+  for (Temporary& t : gTemporaries) {
+    if (t.fd >= 0 && t.named) {
+      unlink(t.name);
+      t.named = 0;
+    }
+  }
+}
 
 void onSignal(int sig) {
   int savedErrno = errno;
-  if (gLive) {
-    unlink(gTemporary);
-    gLive = 0;
-  }
+  removeNamed();
   // Then what was there before, once this handler returns: another
   // handler (the terminal's) or the default action.
   sigaction(sig, &gPrevious[sig], nullptr);
@@ -39,13 +79,15 @@ void onSignal(int sig) {
   errno = savedErrno;
 }
 
-// Keeps the three signals away while the list and the files change together.
+// Keeps the signals away while the list and the files change together.
 class SignalsHeld {
  public:
   SignalsHeld() {
     sigset_t set;
     sigemptyset(&set);
-    for (int sig : kSignals) sigaddset(&set, sig);
+    for (int sig = 1; sig < NSIG; ++sig) {
+      if (terminatingSignal(sig)) sigaddset(&set, sig);
+    }
     sigprocmask(SIG_BLOCK, &set, &old_);
   }
   ~SignalsHeld() { sigprocmask(SIG_SETMASK, &old_, nullptr); }
@@ -56,23 +98,58 @@ class SignalsHeld {
   sigset_t old_;
 };
 
-void enlist(const std::string& name) {
-  std::memcpy(gTemporary, name.c_str(), name.size() + 1);
-  gLive = 1;
+// The handler is in place while a named temporary lives, and gives way to
+// what was there before once none does. A signal the user chose to ignore
+// (nohup) stays ignored.
+void updateHandler() {
+  bool wanted = false;
+  for (const Temporary& t : gTemporaries) wanted = wanted || (t.fd >= 0 && t.named);
+  if (wanted == static_cast<bool>(gHandled)) return;
   struct sigaction ours {};
   ours.sa_handler = onSignal;
   sigemptyset(&ours.sa_mask);
-  for (int sig : kSignals) {
-    sigaction(sig, nullptr, &gPrevious[sig]);
-    // A signal the user chose to ignore (nohup) stays ignored.
-    if (gPrevious[sig].sa_handler != SIG_IGN) sigaction(sig, &ours, nullptr);
+  for (int sig = 1; sig < NSIG; ++sig) {
+    if (!terminatingSignal(sig)) continue;
+    if (wanted) {
+      sigaction(sig, nullptr, &gPrevious[sig]);
+      if (gPrevious[sig].sa_handler != SIG_IGN) sigaction(sig, &ours, nullptr);
+    } else {
+      sigaction(sig, &gPrevious[sig], nullptr);
+    }
   }
+  gHandled = wanted;
 }
 
-void delist(const std::string& name) {
-  if (!gLive || name != gTemporary) return;
-  gLive = 0;
-  for (int sig : kSignals) sigaction(sig, &gPrevious[sig], nullptr);
+// The temporary open as `file`; with kNoFile, a free place on the list.
+Temporary* temporaryOf(FileHandle file) {
+  for (Temporary& t : gTemporaries) {
+    if (t.fd == file) return &t;
+  }
+  return nullptr;
+}
+
+// Gives an unnamed temporary its name, through the link /proc keeps to it.
+bool giveName(Temporary& t) {
+  char path[32];
+  std::snprintf(path, sizeof path, "/proc/self/fd/%d", t.fd);
+  if (linkat(AT_FDCWD, path, AT_FDCWD, t.name, AT_SYMLINK_FOLLOW) != 0) return false;
+  t.named = 1;
+  return true;
+}
+
+// Closes a temporary and takes it off the list, its name removed unless
+// `keepName`.
+void release(Temporary& t, bool keepName) {
+  ::close(t.fd);
+  if (t.named && !keepName) unlink(t.name);
+  t.named = 0;
+  t.fd = -1;
+  updateHandler();
+}
+
+void removeAtExit() {
+  SignalsHeld held;
+  removeNamed();
 }
 
 FileInfo infoOf(const struct stat& st) {
@@ -110,6 +187,8 @@ OpenError openError(int error) {
 
 class PosixFileSystem : public FileSystem {
  public:
+  explicit PosixFileSystem(bool unnamedTemporaries) : unnamedTemporaries_(unnamedTemporaries) {}
+
   FileHandle openToRead(const std::string& name) override {
     return ::open(name.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
   }
@@ -124,13 +203,68 @@ class PosixFileSystem : public FileSystem {
     return {fd, OpenError::None};
   }
 
-  Opened createTemporary(const std::string& name) override {
-    if (name.size() >= sizeof gTemporary) return {kNoFile, OpenError::NameTooLong};
+  Opened createTemporary(const std::string& name, bool ownerOnly) override {
+    if (name.size() >= sizeof gTemporaries[0].name) return {kNoFile, OpenError::NameTooLong};
+    struct stat st;
+    if (::lstat(name.c_str(), &st) == 0) return {kNoFile, OpenError::Exists};
+    if (errno == ENAMETOOLONG) return {kNoFile, OpenError::NameTooLong};
     SignalsHeld held;
-    int fd = ::open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOCTTY | O_CLOEXEC, 0666);
+    Temporary* t = temporaryOf(kNoFile);
+    if (t == nullptr) return {kNoFile, OpenError::Refused};
+    const mode_t mode = ownerOnly ? 0600 : 0666;
+    std::memcpy(t->name, name.c_str(), name.size() + 1);
+    int fd = -1;
+#ifdef O_TMPFILE
+    // No name yet: only where it can be given one later, through /proc.
+    if (unnamedTemporaries_) {
+      std::string folder = name.substr(0, folderLength(name));
+      fd = ::open(folder.empty() ? "." : folder.c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, mode);
+      char path[32];
+      std::snprintf(path, sizeof path, "/proc/self/fd/%d", fd);
+      if (fd >= 0 && ::stat(path, &st) != 0) {
+        ::close(fd);
+        fd = -1;
+      }
+    }
+#endif
+    bool named = fd < 0;
+    if (named) fd = ::open(name.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOCTTY | O_CLOEXEC, mode);
     if (fd < 0) return {kNoFile, openError(errno)};
-    enlist(name);
+    static bool atExit = std::atexit(removeAtExit) == 0;
+    (void)atExit;
+    t->fd = fd;
+    t->named = named;
+    updateHandler();
     return {fd, OpenError::None};
+  }
+
+  bool commit(FileHandle temporary, const std::string& target) override {
+    SignalsHeld held;
+    Temporary* t = temporaryOf(temporary);
+    if (t == nullptr || temporary == kNoFile) return false;
+    bool ok = t->named || giveName(*t);
+    ok = ::close(t->fd) == 0 && ok;
+    t->fd = -1;
+    ok = ok && ::rename(t->name, target.c_str()) == 0;
+    if (!ok && t->named) unlink(t->name);
+    t->named = 0;
+    updateHandler();
+    return ok;
+  }
+
+  void discard(FileHandle temporary) override {
+    SignalsHeld held;
+    Temporary* t = temporaryOf(temporary);
+    if (t != nullptr && temporary != kNoFile) release(*t, false);
+  }
+
+  bool keep(FileHandle temporary) override {
+    SignalsHeld held;
+    Temporary* t = temporaryOf(temporary);
+    if (t == nullptr || temporary == kNoFile) return false;
+    bool named = t->named || giveName(*t);
+    release(*t, true);
+    return named;
   }
 
   long read(FileHandle file, unsigned char* buffer, size_t size) override {
@@ -188,51 +322,28 @@ class PosixFileSystem : public FileSystem {
            (got.st_mode & 07777) == (want.st_mode & 07777);
   }
 
-  bool rename(const std::string& temporary, const std::string& target) override {
-    SignalsHeld held;
-    if (::rename(temporary.c_str(), target.c_str()) != 0) return false;
-    delist(temporary);
-    return true;
-  }
-
-  bool remove(const std::string& name) override {
-    SignalsHeld held;
-    bool removed = ::unlink(name.c_str()) == 0;
-    delist(name);
-    return removed;
-  }
-
   size_t folderLength(std::string_view name) const override {
     size_t slash = name.rfind('/');
     return slash == std::string_view::npos ? 0 : slash + 1;
   }
 
-  std::vector<std::string> list(const std::string& folder) override {
-    std::vector<std::string> names;
-    std::unique_ptr<DIR, int (*)(DIR*)> dir(::opendir(folder.empty() ? "." : folder.c_str()),
-                                            ::closedir);
-    if (dir == nullptr) return names;
-    while (dirent* entry = ::readdir(dir.get())) {
-      if (std::strcmp(entry->d_name, ".") != 0 && std::strcmp(entry->d_name, "..") != 0) {
-        names.emplace_back(entry->d_name);
-      }
-    }
-    return names;
-  }
-
   long processId() override { return static_cast<long>(::getpid()); }
 
-  bool processExists(long id) override {
-    return id > 0 && (::kill(static_cast<pid_t>(id), 0) == 0 || errno != ESRCH);
-  }
-
   std::string_view textLineEnd() const override { return "\n"; }
+
+ private:
+  bool unnamedTemporaries_;
 };
 
 }  // namespace
 
 FileSystem& systemFileSystem() {
-  static PosixFileSystem files;
+  static PosixFileSystem files(true);
+  return files;
+}
+
+FileSystem& namedTemporaryFileSystem() {
+  static PosixFileSystem files(false);
   return files;
 }
 

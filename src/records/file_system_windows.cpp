@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <climits>
+#include <cstdlib>
 #include <new>
 
 #include "records/file_name_windows.h"
@@ -17,25 +18,46 @@ namespace mis {
 
 namespace {
 
-// Read by the control handler, which runs in a thread of its own.
-wchar_t gTemporary[32768];
-volatile LONG gLive = 0;
+// The temporaries alive, by handle and name, read by the control handler,
+// which runs in a thread of its own. An export has one at a time; the room
+// for two spares a case that should never come.
+struct Temporary {
+  HANDLE handle = nullptr;
+  wchar_t name[32768];
+};
+Temporary gTemporaries[2];
+CRITICAL_SECTION gList;  // the list and the files change together
+
+void removeAll() {
+  EnterCriticalSection(&gList);
+  for (Temporary& t : gTemporaries) {
+    if (t.handle != nullptr) DeleteFileW(t.name);
+    t.handle = nullptr;
+  }
+  LeaveCriticalSection(&gList);
+}
 
 BOOL WINAPI onControl(DWORD) {
-  if (InterlockedExchange(&gLive, 0) != 0) DeleteFileW(gTemporary);
+  removeAll();
   return FALSE;  // on to the default handler, which ends the program
 }
 
-void enlist(const std::wstring& name) {
-  static bool installed = SetConsoleCtrlHandler(onControl, TRUE) != 0;
-  (void)installed;
-  std::copy(name.begin(), name.end(), gTemporary);
-  gTemporary[name.size()] = L'\0';
-  InterlockedExchange(&gLive, 1);
+void setUp() {
+  static bool done = [] {
+    InitializeCriticalSection(&gList);
+    SetConsoleCtrlHandler(onControl, TRUE);
+    std::atexit(removeAll);
+    return true;
+  }();
+  (void)done;
 }
 
-void delist(const std::wstring& name) {
-  if (gLive != 0 && name == gTemporary) InterlockedExchange(&gLive, 0);
+// The temporary open as `file`; with kNoFile, a free place on the list.
+Temporary* temporaryOf(HANDLE file) {
+  for (Temporary& t : gTemporaries) {
+    if (t.handle == file) return &t;
+  }
+  return nullptr;
 }
 
 // A name as UTF-16 (see typedFileName); nullopt when it is no text, or when
@@ -44,18 +66,6 @@ std::optional<std::wstring> wide(const std::string& name) try {
   return typedFileName(name);
 } catch (const std::bad_alloc&) {
   return std::nullopt;
-}
-
-std::optional<std::string> narrow(const wchar_t* name) {
-  UINT codePage = fileNameCodePage();
-  BOOL lossy = FALSE;
-  BOOL* check = codePage == CP_UTF8 ? nullptr : &lossy;
-  int n = WideCharToMultiByte(codePage, 0, name, -1, nullptr, 0, nullptr, check);
-  if (n <= 0 || lossy) return std::nullopt;
-  std::string text(static_cast<size_t>(n), '\0');
-  WideCharToMultiByte(codePage, 0, name, -1, text.data(), n, nullptr, nullptr);
-  text.pop_back();
-  return text;
 }
 
 HANDLE handleOf(FileHandle file) { return reinterpret_cast<HANDLE>(file); }
@@ -137,18 +147,46 @@ class WindowsFileSystem : public FileSystem {
     return {fileOf(file), OpenError::None};
   }
 
-  Opened createTemporary(const std::string& name) override {
+  Opened createTemporary(const std::string& name, bool) override {
     std::optional<std::wstring> path = wide(name);
     if (!path) return {kNoFile, OpenError::Refused};
-    if (path->size() >= std::size(gTemporary)) return {kNoFile, OpenError::NameTooLong};
+    if (path->size() >= std::size(gTemporaries[0].name)) return {kNoFile, OpenError::NameTooLong};
+    setUp();
+    EnterCriticalSection(&gList);
+    Temporary* t = temporaryOf(nullptr);
     // Shared for deletion, so that the control handler can remove it open.
-    HANDLE file = CreateFileW(path->c_str(), GENERIC_WRITE | FILE_READ_ATTRIBUTES,
-                              FILE_SHARE_READ | FILE_SHARE_DELETE, nullptr, CREATE_NEW,
-                              FILE_ATTRIBUTE_NORMAL, nullptr);
-    if (file == INVALID_HANDLE_VALUE) return {kNoFile, openError(GetLastError(), path->size())};
-    enlist(*path);
+    HANDLE file = t == nullptr ? INVALID_HANDLE_VALUE
+                               : CreateFileW(path->c_str(), GENERIC_READ | GENERIC_WRITE,
+                                             FILE_SHARE_READ | FILE_SHARE_DELETE, nullptr,
+                                             CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
+    DWORD error = GetLastError();
+    if (file != INVALID_HANDLE_VALUE) {
+      std::copy(path->begin(), path->end(), t->name);
+      t->name[path->size()] = L'\0';
+      t->handle = file;
+    }
+    LeaveCriticalSection(&gList);
+    if (file == INVALID_HANDLE_VALUE) return {kNoFile, openError(error, path->size())};
     return {fileOf(file), OpenError::None};
   }
+
+  bool commit(FileHandle temporary, const std::string& target) override {
+    std::optional<std::wstring> to = wide(target);
+    EnterCriticalSection(&gList);
+    Temporary* t = temporaryOf(handleOf(temporary));
+    bool done = false;
+    if (t != nullptr) {
+      done = CloseHandle(t->handle) != 0 && to && replace(t->name, *to);
+      if (!done) DeleteFileW(t->name);
+      t->handle = nullptr;
+    }
+    LeaveCriticalSection(&gList);
+    return done;
+  }
+
+  void discard(FileHandle temporary) override { release(temporary, false); }
+
+  bool keep(FileHandle temporary) override { return release(temporary, true); }
 
   long read(FileHandle file, unsigned char* buffer, size_t size) override {
     DWORD n = 0;
@@ -212,68 +250,39 @@ class WindowsFileSystem : public FileSystem {
     return SetFileInformationByHandle(handleOf(temporary), FileBasicInfo, &kept, sizeof kept) != 0;
   }
 
-  bool rename(const std::string& temporary, const std::string& target) override {
-    std::optional<std::wstring> from = wide(temporary), to = wide(target);
-    if (!from || !to) return false;
-    bool done;
-    if (GetFileAttributesW(to->c_str()) == INVALID_FILE_ATTRIBUTES) {
-      done = MoveFileExW(from->c_str(), to->c_str(),
-                         MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH) != 0;
-    } else {
-      done = ReplaceFileW(to->c_str(), from->c_str(), nullptr, REPLACEFILE_IGNORE_MERGE_ERRORS,
-                          nullptr, nullptr) != 0;
-    }
-    if (done) delist(*from);
-    return done;
-  }
-
-  bool remove(const std::string& name) override {
-    std::optional<std::wstring> path = wide(name);
-    if (!path) return false;
-    bool removed = DeleteFileW(path->c_str()) != 0;
-    delist(*path);
-    return removed;
-  }
-
   size_t folderLength(std::string_view name) const override {
     size_t end = name.find_last_of("/\\:");
     return end == std::string_view::npos ? 0 : end + 1;
   }
 
-  std::vector<std::string> list(const std::string& folder) override {
-    std::vector<std::string> names;
-    std::optional<std::wstring> pattern = wide(folder);
-    if (!pattern) return names;
-    pattern->append(L"*");
-    WIN32_FIND_DATAW found;
-    HANDLE search = FindFirstFileW(pattern->c_str(), &found);
-    if (search == INVALID_HANDLE_VALUE) return names;
-    try {
-      do {
-        std::optional<std::string> name = narrow(found.cFileName);
-        if (name && *name != "." && *name != "..") names.push_back(std::move(*name));
-      } while (FindNextFileW(search, &found));
-    } catch (...) {
-      FindClose(search);
-      throw;
-    }
-    FindClose(search);
-    return names;
-  }
-
   long processId() override { return static_cast<long>(GetCurrentProcessId()); }
 
-  bool processExists(long id) override {
-    if (id <= 0) return false;
-    HANDLE process = OpenProcess(PROCESS_QUERY_LIMITED_INFORMATION, FALSE, static_cast<DWORD>(id));
-    if (process == nullptr) return GetLastError() != ERROR_INVALID_PARAMETER;
-    DWORD code = 0;
-    bool running = GetExitCodeProcess(process, &code) && code == STILL_ACTIVE;
-    CloseHandle(process);
-    return running;
+  std::string_view textLineEnd() const override { return "\r\n"; }
+
+ private:
+  // Puts the file `from` in the place of `to`: ReplaceFileW where a file is
+  // there (it keeps that file's security), else a move.
+  static bool replace(const wchar_t* from, const std::wstring& to) {
+    if (GetFileAttributesW(to.c_str()) == INVALID_FILE_ATTRIBUTES) {
+      return MoveFileExW(from, to.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH) != 0;
+    }
+    return ReplaceFileW(to.c_str(), from, nullptr, REPLACEFILE_IGNORE_MERGE_ERRORS, nullptr,
+                        nullptr) != 0;
   }
 
-  std::string_view textLineEnd() const override { return "\r\n"; }
+  // Closes a temporary and takes it off the list, removing the file unless
+  // `keepFile`.
+  static bool release(FileHandle temporary, bool keepFile) {
+    EnterCriticalSection(&gList);
+    Temporary* t = temporaryOf(handleOf(temporary));
+    if (t != nullptr) {
+      CloseHandle(t->handle);
+      if (!keepFile) DeleteFileW(t->name);
+      t->handle = nullptr;
+    }
+    LeaveCriticalSection(&gList);
+    return t != nullptr;
+  }
 };
 
 }  // namespace

@@ -1,8 +1,9 @@
 // What an export does to the file it replaces on a real POSIX system, where
 // the system is the point: owners, groups, permissions and links, protected
 // symbolic links, FIFOs, the longest names, a file-size limit, and signals in
-// the middle of a large export. The program under test runs as a process of
-// its own, as another user where a case needs one (only as root).
+// the middle of a large export, which leave no temporary. The program under
+// test runs as a process of its own, as another user where a case needs one
+// (only as root).
 #include <fcntl.h>
 #include <grp.h>
 #include <gtest/gtest.h>
@@ -15,6 +16,9 @@
 
 #include <algorithm>
 #include <chrono>
+#include <climits>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -23,6 +27,7 @@
 #include <thread>
 
 #include "datagen.h"
+#include "records/file_system.h"
 #include "support/files.h"
 #include "support/process.h"
 
@@ -342,62 +347,133 @@ TEST_F(LargeExport, AFileSizeLimitIsAnErrorLine) {
   EXPECT_EQ(namesIn(dir.path()), (std::vector<std::string>{"data.dat", "out"}));
 }
 
-// Starts an export to "out" and sends `sig` once its temporary is there;
-// the temporary's name, or "" when the export ended first.
-std::string interrupt(const std::string& folder, int sig, ProcessResult& result) {
-  Launch launch;
-  launch.input = "2\n" + folder + "/data.dat\npw\npw\n1\n4\n" + folder + "/out\n";
-  launch.keepInputOpen = true;
-  launch.outputFile = "/dev/null";
-  const std::vector<std::string> before = namesIn(folder);
-  Child child(launch);
-  std::string temporary;
-  auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-  while (temporary.empty() && std::chrono::steady_clock::now() < deadline) {
-    for (const std::string& name : namesIn(folder)) {
-      bool fresh = std::find(before.begin(), before.end(), name) == before.end();
-      if (fresh && name.rfind("out.", 0) == 0) temporary = name;
-    }
-    if (temporary.empty()) std::this_thread::sleep_for(std::chrono::microseconds(500));
+// Whether `pid` has a file open in `folder` other than `except`: the
+// temporary an export writes, named or not.
+bool writesIn(pid_t pid, const std::string& folder, const std::string& except) {
+  std::error_code error;
+  for (const auto& entry :
+       std::filesystem::directory_iterator("/proc/" + std::to_string(pid) + "/fd", error)) {
+    std::string target = std::filesystem::read_symlink(entry.path(), error).string();
+    if (target.rfind(folder + "/", 0) == 0 && target != except) return true;
   }
-  kill(child.pid(), sig);
-  result = child.wait();
-  if (std::filesystem::exists(folder + "/out")) return "";
-  EXPECT_EQ(temporary, "out." + std::to_string(child.pid()) + ".tmp") << "named after the process";
-  return temporary;
+  return false;
 }
 
-TEST_F(LargeExport, SignalsRemoveTheTemporaryBeforeTheProgramDies) {
-  for (int sig : {SIGINT, SIGTERM, SIGHUP}) {
-    ProcessResult r;
-    std::string temporary;
+bool unnamedFilesIn(const std::string& folder) {
+  int fd = open(folder.c_str(), O_TMPFILE | O_WRONLY, 0600);
+  if (fd >= 0) close(fd);
+  return fd >= 0;
+}
+
+// `mis export` of a million records to a CSV file, and `sig` sent while its
+// temporary is being written: the program dies of the signal and leaves
+// nothing but its data file, even under SIGKILL where the system has unnamed
+// files. Without a name until it is complete, the temporary can be left by
+// no signal at all.
+TEST_F(LargeExport, NoSignalLeavesATemporary) {
+  const std::string folder = std::filesystem::canonical(dir.path()).string();
+  const bool unnamed = unnamedFilesIn(folder);
+  for (int sig : {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGPIPE, SIGUSR1, SIGALRM, SIGKILL}) {
+    if (sig == SIGKILL && !unnamed) {
+      std::cout << "skipped: SIGKILL, as " << folder << " has no unnamed files\n";
+      continue;
+    }
+    bool interrupted = false;
     // The export may end before the signal comes: try again.
-    for (int attempt = 0; attempt < 3 && temporary.empty(); ++attempt) {
-      std::filesystem::remove(dir.file("out"));
-      temporary = interrupt(dir.path(), sig, r);
+    for (int attempt = 0; attempt < 3 && !interrupted; ++attempt) {
+      std::filesystem::remove(folder + "/out.csv");
+      pid_t pid = fork();
+      if (pid == 0) {
+        int null = open("/dev/null", O_WRONLY);
+        dup2(null, 1);
+        dup2(null, 2);
+        rlimit noCore{0, 0};
+        setrlimit(RLIMIT_CORE, &noCore);
+        signal(SIGPIPE, SIG_DFL);
+        execl(MIS_BINARY, MIS_BINARY, "export", (folder + "/data.dat").c_str(),
+              (folder + "/out.csv").c_str(), nullptr);
+        _exit(127);
+      }
+      auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+      while (!writesIn(pid, folder, folder + "/data.dat") &&
+             std::chrono::steady_clock::now() < deadline) {
+        std::this_thread::sleep_for(std::chrono::microseconds(200));
+      }
+      kill(pid, sig);
+      int status = 0;
+      waitpid(pid, &status, 0);
+      interrupted = !std::filesystem::exists(folder + "/out.csv");
+      if (!interrupted) continue;
+      EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == sig) << "signal " << sig;
+      EXPECT_EQ(namesIn(folder), std::vector<std::string>{"data.dat"}) << "signal " << sig;
     }
-    ASSERT_FALSE(temporary.empty()) << "every export ended before signal " << sig;
-    EXPECT_EQ(r.signal, sig) << "it dies of the signal";
-    EXPECT_EQ(namesIn(dir.path()), std::vector<std::string>{"data.dat"}) << "signal " << sig;
+    EXPECT_TRUE(interrupted) << "every export ended before signal " << sig;
   }
 }
 
-TEST_F(LargeExport, TheNextExportRemovesWhatAKilledOneLeft) {
-  ProcessResult r;
-  std::string temporary;
-  for (int attempt = 0; attempt < 3 && temporary.empty(); ++attempt) {
-    std::filesystem::remove(dir.file("out"));
-    temporary = interrupt(dir.path(), SIGKILL, r);
+// A named temporary, as where the system has no unnamed files, in a child
+// process that a signal then ends. Another handler was there first (as the
+// terminal's, or one that rescues the records): it runs after the temporary
+// is gone, and the default action after it.
+namespace chained {
+char gName[PATH_MAX];
+int gReport = -1;
+void earlier(int sig) {
+  const char* seen = access(gName, F_OK) == 0 ? "left" : "gone";
+  if (write(gReport, seen, 4) != 4) _exit(120);
+  signal(sig, SIG_DFL);
+  raise(sig);
+}
+}  // namespace chained
+
+TEST(Temporaries, ANamedOneGoesAtEverySignalThatWouldEndTheProgramAndAtExit) {
+  TempDir dir;
+  std::vector<int> signals = {SIGHUP,  SIGINT,  SIGQUIT, SIGILL,    SIGTRAP,   SIGABRT,
+                              SIGBUS,  SIGFPE,  SIGUSR1, SIGSEGV,   SIGUSR2,   SIGPIPE,
+                              SIGALRM, SIGTERM, SIGXCPU, SIGXFSZ,   SIGVTALRM, SIGPROF,
+                              SIGSYS,  SIGPOLL, SIGPWR,  SIGSTKFLT, SIGRTMIN,  SIGRTMAX};
+  // 0: no signal, the program exits; -SIGHUP: SIGHUP ignored, as under nohup.
+  signals.push_back(0);
+  signals.push_back(-SIGHUP);
+  for (int sig : signals) {
+    int report[2];
+    ASSERT_EQ(pipe(report), 0);
+    const std::string name = dir.file("out.tmp");
+    pid_t pid = fork();
+    if (pid == 0) {
+      close(report[0]);
+      rlimit noCore{0, 0};
+      setrlimit(RLIMIT_CORE, &noCore);
+      std::snprintf(chained::gName, sizeof chained::gName, "%s", name.c_str());
+      chained::gReport = report[1];
+      if (sig > 0) signal(sig, chained::earlier);
+      if (sig < 0) signal(-sig, SIG_IGN);
+      FileSystem& files = namedTemporaryFileSystem();
+      Opened made = files.createTemporary(name, false);
+      if (made.handle == kNoFile || files.write(made.handle, "partial") != 7) _exit(121);
+      if (sig == 0) std::exit(3);
+      kill(getpid(), sig > 0 ? sig : -sig);
+      // Only an ignored signal comes back here.
+      bool there = access(name.c_str(), F_OK) == 0;
+      files.discard(made.handle);
+      _exit(there && access(name.c_str(), F_OK) != 0 ? 4 : 122);
+    }
+    close(report[1]);
+    char seen[5] = {};
+    ssize_t n = read(report[0], seen, 4);
+    close(report[0]);
+    int status = 0;
+    waitpid(pid, &status, 0);
+    if (sig > 0) {
+      EXPECT_EQ(n, 4) << "signal " << sig;
+      EXPECT_STREQ(seen, "gone") << "signal " << sig;
+      EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == sig) << "signal " << sig;
+    } else {
+      EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == (sig == 0 ? 3 : 4)) << sig;
+    }
+    EXPECT_EQ(namesIn(dir.path()), std::vector<std::string>{}) << "signal " << sig;
+    std::filesystem::remove(name);
   }
-  ASSERT_FALSE(temporary.empty());
-  // Nothing can run at SIGKILL: its temporary stays, until the next export
-  // of the same name.
-  EXPECT_EQ(namesIn(dir.path()), (std::vector<std::string>{"data.dat", temporary}));
-  Launch launch;
-  launch.input = exportSession(dir.file("data.dat"), dir.file("out"));
-  launch.outputFile = "/dev/null";
-  EXPECT_EQ(Child(launch).wait().exitCode, 0);
-  EXPECT_EQ(namesIn(dir.path()), (std::vector<std::string>{"data.dat", "out"}));
 }
 
 }  // namespace

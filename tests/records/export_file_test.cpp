@@ -163,9 +163,8 @@ TEST(ExportFile, FaultsKeepTheEarlierFileAndLeaveNoTemporary) {
       {Op::Write, 3, true, WriteResult::WriteFailed},
       {Op::Sync, 1, true, WriteResult::WriteFailed},
       {Op::Close, 2, true, WriteResult::WriteFailed},  // the first closes the earlier file
-      {Op::Rename, 1, true, WriteResult::WriteFailed},
-      // Nothing to clean up, or nothing that matters.
-      {Op::List, 1, true, WriteResult::Written},
+      {Op::Commit, 1, true, WriteResult::WriteFailed},
+      // Nothing that matters.
       {Op::StatName, 1, true, WriteResult::Written},
   };
   // Content of several blocks: the fault may come at any of them.
@@ -200,19 +199,24 @@ TEST(ExportFile, FaultsInPlaceAreReported) {
   }
 }
 
-TEST(ExportFile, StaleTemporariesOfDeadProcessesGo) {
-  FakeFileSystem files;
-  files.addFolder("d");
-  files.running = {8};
-  for (const char* name : {"d/out.7.tmp", "d/out.8.tmp", "d/out.4711.tmp", "d/mis-9.tmp",
-                           "d/out.x.tmp", "d/out.7.tmp.txt", "d/other.7.tmp", "out.7.tmp"}) {
-    files.put(name, "left");
+// Files that look like temporaries are someone's files: none is touched,
+// not even one with the very name this process would give its own.
+TEST(ExportFile, OtherFilesThatLookLikeTemporariesStay) {
+  const std::vector<std::string> strangers = {"d/mis-9.tmp", "d/mis.4711.tmp", "d/out.4711.tmp",
+                                              "d/out.7.tmp", "out.7.tmp"};
+  const std::string longest(FakeFileSystem::kNameMax, 'n');
+  for (const std::string& target : {std::string("d/out"), "d/" + longest}) {
+    FakeFileSystem files;
+    files.addFolder("d");
+    for (const std::string& name : strangers) files.put(name, "someone's " + name);
+    files.put(target, "earlier");
+    EXPECT_EQ(exportTo(files, target), WriteResult::Written) << target;
+    EXPECT_EQ(files.bytes(target), kNew);
+    for (const std::string& name : strangers) {
+      EXPECT_EQ(files.bytes(name), "someone's " + name) << name;
+    }
+    EXPECT_EQ(files.names().size(), strangers.size() + 2) << "d, the target and the strangers";
   }
-  EXPECT_EQ(exportTo(files, "d/out"), WriteResult::Written);
-  // 7 and 9 no longer run, 4711 is this process; 8 still writes its own.
-  EXPECT_EQ(files.names(),
-            (std::vector<std::string>{"d", "d/other.7.tmp", "d/out", "d/out.7.tmp.txt",
-                                      "d/out.8.tmp", "d/out.x.tmp", "out.7.tmp"}));
 }
 
 TEST(ExportFile, TextLinesEndTheSystemsWay) {

@@ -67,7 +67,6 @@ void FakeFileSystem::erase(const std::string& name) {
   if (found == names_.end()) return;
   --found->second->links;
   names_.erase(found);
-  temporaries_.erase(name);
 }
 
 size_t FakeFileSystem::openFiles() const {
@@ -161,15 +160,54 @@ Opened FakeFileSystem::openToWrite(const std::string& name) {
   return {openHandle(found->second), OpenError::None};
 }
 
-Opened FakeFileSystem::createTemporary(const std::string& name) {
+Opened FakeFileSystem::createTemporary(const std::string& name, bool) {
   if (failing(Op::CreateTemporary)) return {kNoFile, OpenError::Refused};
   if (names_.count(name) != 0) return {kNoFile, OpenError::Exists};
   if (!folderExists(name)) return {kNoFile, OpenError::Missing};
   if (tooLong(name)) return {kNoFile, OpenError::NameTooLong};
   auto made = make(File{});
   bind(name, made);
-  temporaries_.insert(name);
-  return {openHandle(std::move(made)), OpenError::None};
+  FileHandle handle = openHandle(std::move(made));
+  temporaries_[handle] = name;
+  return {handle, OpenError::None};
+}
+
+bool FakeFileSystem::commit(FileHandle temporary, const std::string& target) {
+  auto found = temporaries_.find(temporary);
+  if (found == temporaries_.end()) return false;
+  std::string name = found->second;
+  temporaries_.erase(found);
+  bool closed = close(temporary);
+  std::shared_ptr<Node> moved = names_.at(name);
+  const File* there = find(target);
+  bool fits = folderExists(target) && !tooLong(target) &&
+              (there == nullptr || there->kind != FileKind::Folder);
+  erase(name);
+  if (!closed || !fits || failing(Op::Commit)) return false;
+  bind(target, std::move(moved));
+  return true;
+}
+
+void FakeFileSystem::discard(FileHandle temporary) {
+  auto found = temporaries_.find(temporary);
+  if (found == temporaries_.end()) return;
+  erase(found->second);
+  temporaries_.erase(found);
+  close(temporary);
+}
+
+bool FakeFileSystem::keep(FileHandle temporary) {
+  auto found = temporaries_.find(temporary);
+  if (found == temporaries_.end()) return false;
+  std::string name = found->second;
+  temporaries_.erase(found);
+  close(temporary);
+  if (failing(Op::Keep)) {
+    erase(name);
+    return false;
+  }
+  kept.push_back(name);
+  return true;
 }
 
 long FakeFileSystem::read(FileHandle file, unsigned char* buffer, size_t size) {
@@ -241,41 +279,9 @@ bool FakeFileSystem::copyOwnership(FileHandle target, FileHandle temporary) {
   return from->file.ownerKept;
 }
 
-bool FakeFileSystem::rename(const std::string& temporary, const std::string& target) {
-  if (failing(Op::Rename)) return false;
-  auto from = names_.find(temporary);
-  if (from == names_.end() || !folderExists(target) || tooLong(target)) return false;
-  const File* there = find(target);
-  if (there != nullptr && there->kind == FileKind::Folder) return false;
-  std::shared_ptr<Node> moved = from->second;
-  erase(temporary);
-  bind(target, std::move(moved));
-  return true;
-}
-
-bool FakeFileSystem::remove(const std::string& name) {
-  if (failing(Op::Remove)) return false;
-  const File* file = find(name);
-  if (file == nullptr || file->kind == FileKind::Folder) return false;
-  erase(name);
-  return true;
-}
-
 size_t FakeFileSystem::folderLength(std::string_view name) const {
   size_t slash = name.rfind('/');
   return slash == std::string_view::npos ? 0 : slash + 1;
-}
-
-std::vector<std::string> FakeFileSystem::list(const std::string& folder) {
-  std::vector<std::string> found;
-  if (failing(Op::List)) return found;
-  for (const auto& [name, node] : names_) {
-    if (name.size() > folder.size() && name.compare(0, folder.size(), folder) == 0 &&
-        folderLength(name) == folder.size()) {
-      found.push_back(name.substr(folder.size()));
-    }
-  }
-  return found;
 }
 
 }  // namespace mis::test

@@ -11,7 +11,6 @@
 #include <map>
 #include <memory>
 #include <optional>
-#include <set>
 #include <string>
 #include <vector>
 
@@ -33,9 +32,8 @@ class FakeFileSystem : public FileSystem {
     Stat,
     StatName,
     CopyOwnership,
-    Rename,
-    Remove,
-    List,
+    Commit,
+    Keep,
   };
 
   struct File {
@@ -86,23 +84,27 @@ class FakeFileSystem : public FileSystem {
   void erase(const std::string& name);
 
   // Files opened and not closed yet; temporaries created and neither
-  // renamed nor removed.
+  // committed, discarded nor kept.
   size_t openFiles() const;
   size_t temporaries() const { return temporaries_.size(); }
+  // The temporaries kept for good, by name.
+  std::vector<std::string> kept;
 
   // The operations that were made to fail, in order.
   std::vector<Op> faults;
 
-  // This process's id, and the other processes that run.
+  // This process's id.
   long pid = 4711;
-  std::set<long> running;
   std::string lineEnd = "\n";
   // The most bytes a read gives, as one cut short by a signal does.
   size_t readSize = SIZE_MAX;
 
   FileHandle openToRead(const std::string& name) override;
   Opened openToWrite(const std::string& name) override;
-  Opened createTemporary(const std::string& name) override;
+  Opened createTemporary(const std::string& name, bool ownerOnly) override;
+  bool commit(FileHandle temporary, const std::string& target) override;
+  void discard(FileHandle temporary) override;
+  bool keep(FileHandle temporary) override;
   long read(FileHandle file, unsigned char* buffer, size_t size) override;
   long write(FileHandle file, std::string_view bytes) override;
   bool truncate(FileHandle file, uint64_t size) override;
@@ -111,12 +113,8 @@ class FakeFileSystem : public FileSystem {
   std::optional<FileInfo> stat(FileHandle file) override;
   std::optional<FileInfo> statName(const std::string& name) override;
   bool copyOwnership(FileHandle target, FileHandle temporary) override;
-  bool rename(const std::string& temporary, const std::string& target) override;
-  bool remove(const std::string& name) override;
   size_t folderLength(std::string_view name) const override;
-  std::vector<std::string> list(const std::string& folder) override;
   long processId() override { return pid; }
-  bool processExists(long id) override { return id == pid || running.count(id) != 0; }
   std::string_view textLineEnd() const override { return lineEnd; }
 
  private:
@@ -141,7 +139,8 @@ class FakeFileSystem : public FileSystem {
 
   std::map<std::string, std::shared_ptr<Node>> names_;
   std::vector<Open> open_;
-  std::set<std::string> temporaries_;
+  // The temporaries open, by handle, and their names.
+  std::map<FileHandle, std::string> temporaries_;
   uint64_t nextNumber_ = 1;
   std::map<Op, int> failing_;
   long failCall_ = 0;
