@@ -286,14 +286,16 @@ const Command kCommands[] = {
      "records are numbered from 1); other columns are left out. The gender is \xE7\x94\xB7\n"
      "or \xE5\xA5\xB3, M or F, male or female, 1 or 0, in any case. A number takes at most "
      "10\n"
-     "bytes in GBK and a name at most 9 (a Chinese character takes 2); a score is an\n"
-     "integer from -32768 to 32767.\n"
+     "bytes in GBK and a name at most 9 (a Chinese character takes 2), and neither\n"
+     "holds a control character (a line break, a tab); a score is an integer from 0\n"
+     "to 100, as in the dialog.\n"
      "\n"
      "IN.csv may also be the text export of a sequential list (NAME.txt): lines of\n"
      "serial, number, name, gender and score separated by tabs, without a header.\n"
      "\n"
      "Every row is checked before anything is written. Each problem is one line\n"
      "\"IN.csv:LINE: what is wrong\" on standard error, and then nothing is written.\n"
+     "A student number given twice is written, with a warning naming both lines.\n"
      "\n"
      "  --force  replace DATA if it exists (without it, an existing DATA is kept)\n",
      2, true, importCsv},

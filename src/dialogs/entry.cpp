@@ -42,7 +42,8 @@ void enterRecord(Console& console, Data& record) {
   enterText(console, "Number:", record.sStuNum);
   enterText(console, "Name:", record.sStuName);
   record.bGender = enterNumber(console, "Gender (1 for male, 0 for female):", 0, 1) == 1;
-  record.siCScore = static_cast<int16_t>(enterNumber(console, "Score:", 0, 100));
+  record.siCScore =
+      static_cast<int16_t>(enterNumber(console, "Score:", kLowestScore, kHighestScore));
 }
 
 }  // namespace mis

@@ -1,5 +1,7 @@
 #include "dialogs/roster.h"
 
+#include <functional>
+#include <map>
 #include <optional>
 
 #include "records/csv.h"
@@ -107,9 +109,15 @@ std::optional<std::string> textField(std::string_view field, RosterColumn column
     case RosterText::Problem::NotGbk:
       problems.push_back(what + " " + quoted(field) + " has a character that GBK cannot hold");
       break;
-    case RosterText::Problem::ZeroByte:
-      problems.push_back(what + " has a zero byte");
+    case RosterText::Problem::Control: {
+      char c = checked.control;
+      std::string_view kind = c == '\0'                ? "a zero byte"
+                              : c == '\n' || c == '\r' ? "a line break"
+                              : c == '\t'              ? "a tab"
+                                                       : "a control character";
+      problems.push_back(what + " " + quoted(field) + " has " + std::string(kind));
       break;
+    }
     case RosterText::Problem::TooLong:
       problems.push_back(what + " " + quoted(field) + " takes " +
                          std::to_string(checked.gbk.size()) + " bytes in GBK, more than " +
@@ -181,7 +189,8 @@ std::optional<Data> readRecord(const CsvRow& row, const Columns& columns, int32_
   if (score) {
     record.siCScore = *score;
   } else {
-    wrong.push_back("score " + quoted(scoreField) + " is not an integer from -32768 to 32767");
+    wrong.push_back("score " + quoted(scoreField) + " is not an integer from " +
+                    std::to_string(kLowestScore) + " to " + std::to_string(kHighestScore));
   }
   if (!wrong.empty()) return std::nullopt;
   return record;
@@ -248,6 +257,10 @@ RosterImport readRoster(std::string_view bytes, const GbkUtf8& text) {
     return result;
   }
 
+  // The line each student number was first seen on. The dialog takes a
+  // number twice, so import does too, but says so: a search finds only the
+  // first record of a number.
+  std::map<std::string, size_t, std::less<>> numbers;
   int32_t serial = 0;
   while (reader.next(row)) {
     if (blank(row)) continue;  // a spreadsheet's empty row
@@ -259,6 +272,15 @@ RosterImport readRoster(std::string_view bytes, const GbkUtf8& text) {
       wrong.push_back(wrongLength(row, *columns));
     } else if (std::optional<Data> record = readRecord(row, *columns, serial, text, wrong)) {
       result.records.push_back(*record);
+      std::string_view number = fieldText(record->sStuNum);
+      auto [first, added] = numbers.emplace(number, row.line);
+      if (!added && !number.empty()) {
+        messages.add(row.line,
+                     "student number " + quoted(columns->field(row, RosterColumn::Number)) +
+                         " is also on line " + std::to_string(first->second) +
+                         "; both are written, and a search finds the first",
+                     RosterMessage::Kind::Warning);
+      }
     }
     for (std::string& message : wrong) messages.add(row.line, std::move(message));
   }

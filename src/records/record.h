@@ -38,6 +38,9 @@ static_assert(offsetof(Data, sStuNum) == 4 && offsetof(Data, sStuName) == 15 &&
               "the fields lie where the file has them");
 
 inline constexpr size_t kRecordSize = 28;
+// The scores the entry dialog takes (a file may hold any).
+inline constexpr int16_t kLowestScore = 0;
+inline constexpr int16_t kHighestScore = 100;
 inline constexpr size_t kStuNumLength = sizeof(Data::sStuNum) - 1;
 inline constexpr size_t kStuNameLength = sizeof(Data::sStuName) - 1;
 

@@ -92,8 +92,9 @@ RosterRowText appendRosterRow(std::string& out, const Data& record, const GbkUtf
 
 RosterText rosterText(std::string_view field, size_t width, const GbkUtf8& text) {
   using Problem = RosterText::Problem;
-  // A zero byte would end the field's text early.
-  if (field.find('\0') != std::string_view::npos) return {Problem::ZeroByte, {}};
+  for (char c : field) {
+    if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F) return {Problem::Control, {}, c};
+  }
   std::optional<std::string> gbk = text.toGbk(field);
   if (!gbk) return {Problem::NotGbk, {}};
   if (gbk->size() > width) return {Problem::TooLong, std::move(*gbk)};
@@ -113,7 +114,11 @@ std::optional<bool> rosterGender(std::string_view field) {
   return std::nullopt;
 }
 
-std::optional<int16_t> rosterScore(std::string_view field) { return wholeNumber<int16_t>(field); }
+std::optional<int16_t> rosterScore(std::string_view field) {
+  std::optional<int16_t> score = wholeNumber<int16_t>(field);
+  if (score && (*score < kLowestScore || *score > kHighestScore)) return std::nullopt;
+  return score;
+}
 
 std::optional<int32_t> rosterSerial(std::string_view field) { return wholeNumber<int32_t>(field); }
 

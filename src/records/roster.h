@@ -38,17 +38,22 @@ struct RosterRowText {
 };
 RosterRowText appendRosterRow(std::string& out, const Data& record, const GbkUtf8& text);
 
-// A text field of a roster (UTF-8) as record text.
+// A text field of a roster (UTF-8) as record text. A control character
+// (a line break, a tab, an escape) is refused, as the entry dialog, which
+// reads words, never takes one: it would split the record's line.
 struct RosterText {
-  enum class Problem { None, NotGbk, ZeroByte, TooLong } problem = Problem::None;
-  std::string gbk;  // the GBK text when there is no problem, or when it is too long
+  enum class Problem { None, Control, NotGbk, TooLong } problem = Problem::None;
+  std::string gbk;   // the GBK text when there is no problem, or when it is too long
+  char control = 0;  // the first control character
 };
 RosterText rosterText(std::string_view field, size_t width, const GbkUtf8& text);
 
 // 男 or 女, M or F, male or female, 1 or 0 (letters in any case): true for
 // male; nullopt for anything else.
 std::optional<bool> rosterGender(std::string_view field);
-// A whole decimal number (a sign allowed) that fits; nullopt otherwise.
+// A whole decimal number (a sign allowed): a score from kLowestScore to
+// kHighestScore, as the entry dialog takes; a serial that fits. Nullopt
+// otherwise.
 std::optional<int16_t> rosterScore(std::string_view field);
 std::optional<int32_t> rosterSerial(std::string_view field);
 

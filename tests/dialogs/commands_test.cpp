@@ -138,8 +138,8 @@ TEST(ExportImport, RoundTripGivesBackTheSameBytes) {
   std::vector<Data> records = datagen::sampleClass();
   std::vector<Data> more = datagen::randomRecords(300, 7);
   records.insert(records.end(), more.begin(), more.end());
-  records.push_back(record(-2147483647 - 1, "a,b \"c\"", " x\ty ", false, -32768));
-  records.push_back(record(2147483647, "", "", true, 32767));
+  records.push_back(record(-2147483647 - 1, "a,b \"c\"", " x y ", false, 0));
+  records.push_back(record(2147483647, "", "", true, 100));
   Fixture f(records);
   Outcome exported = run({"export", f.file("data.dat"), f.file("out.csv")});
   EXPECT_EQ(exported.status, 0);
@@ -152,8 +152,8 @@ TEST(ExportImport, RoundTripGivesBackTheSameBytes) {
                       "3,2023003,Tom,\xE7\x94\xB7,75\r\n"))
       << csv.substr(0, 200);
   EXPECT_TRUE(
-      csv.ends_with("-2147483648,\"a,b \"\"c\"\"\",\" x\ty \",\xE5\xA5\xB3,-32768\r\n"
-                    "2147483647,,,\xE7\x94\xB7,32767\r\n"));
+      csv.ends_with("-2147483648,\"a,b \"\"c\"\"\",\" x y \",\xE5\xA5\xB3,0\r\n"
+                    "2147483647,,,\xE7\x94\xB7,100\r\n"));
 
   Outcome toStdout = run({"export", f.file("data.dat"), "-"});
   EXPECT_EQ(toStdout.status, 0);
@@ -177,7 +177,7 @@ TEST(ExportImport, ASpreadsheetsCsvImports) {
             "\xE5\xBC\xA0\xE4\xBC\x9F,92,\xE7\x94\xB7,S002\r\n"  // 张伟, 男
             "\"Tom \"\"T\"\"\",75,male,S003\r\n"
             ",,,\r\n"  // an empty row of the sheet
-            "\"A\r\nB\",+7,Female,\"\"\r\n"
+            "\"A, B\",+7,Female,\"\"\r\n"
             "Bob, 81 ,1,S005\r\n"
             "Cy,0,0,S006");  // no line end after the last row
   Outcome r = run({"import", f.file("roster.csv"), f.file("class.dat")});
@@ -188,7 +188,7 @@ TEST(ExportImport, ASpreadsheetsCsvImports) {
                                                record(1, "S001", "Li, Na", false, 88),
                                                record(2, "S002", "\xD5\xC5\xCE\xB0", true, 92),
                                                record(3, "S003", "Tom \"T\"", true, 75),
-                                               record(4, "", "A\r\nB", false, 7),
+                                               record(4, "", "A, B", false, 7),
                                                record(5, "S005", "Bob", true, 81),
                                                record(6, "S006", "Cy", false, 0),
                                            }));
@@ -339,25 +339,35 @@ TEST(ImportCommand, EveryProblemIsOneLineAndNothingIsWritten) {
       {utf16(header + "1,S1,\xF0\xA0\x80\x80,M,90\r\n", true),  // U+20000, two units
        {"2: name '\xF0\xA0\x80\x80' has a character that GBK cannot hold"},
        "read as UTF-16 BE, separated by commas"},
-      {header + std::string("1,S1,T\0m,M,90\n", 14), {"2: name has a zero byte"}},
+      // What the entry dialog refuses: a control character in a number or a
+      // name, a score outside 0 to 100.
+      {header + std::string("1,S1,T\0m,M,90\n", 14) + "2,\"S\t2\",Ann,F,80\n" +
+           "3,S3,\"A\r\nB\",M,70\n4,S4,\x1B[2J,F,60\n5,S5\x7F,Bob,M,50\n",
+       {"2: name 'T?m' has a zero byte", "3: number 'S?2' has a tab",
+        "4: name 'A??B' has a line break", "6: name '?[2J' has a control character",
+        "7: number 'S5?' has a control character"}},
+      {header + "1,S1,Tom,M,101\n2,S2,Ann,F,-5\n3,S3,Cy,M,32767\n4,S4,Di,F,0\n5,S5,Ed,M,100\n",
+       {"2: score '101' is not an integer from 0 to 100",
+        "3: score '-5' is not an integer from 0 to 100",
+        "4: score '32767' is not an integer from 0 to 100"}},
       {header + "1,S1,Tom,X,90\n",
        {"2: gender 'X' is none of \xE7\x94\xB7, \xE5\xA5\xB3, M, F, male, female, 1, 0"}},
       {header + "1,S1,Tom,M,90.5\n1,S2,Ann,F,32768\n1,S3,Cy,M,\n",
-       {"2: score '90.5' is not an integer from -32768 to 32767",
-        "3: score '32768' is not an integer from -32768 to 32767",
-        "4: score '' is not an integer from -32768 to 32767"}},
+       {"2: score '90.5' is not an integer from 0 to 100",
+        "3: score '32768' is not an integer from 0 to 100",
+        "4: score '' is not an integer from 0 to 100"}},
       {header + "x,S1,Tom,M,90\n",
        {"2: serial 'x' is not an integer from -2147483648 to 2147483647"}},
       // Several problems of one row, each on its own line.
       {header + "1,S1,Tom,boy,high\n",
        {"2: gender 'boy' is none of \xE7\x94\xB7, \xE5\xA5\xB3, M, F, male, female, 1, 0",
-        "2: score 'high' is not an integer from -32768 to 32767"}},
+        "2: score 'high' is not an integer from 0 to 100"}},
       {header + "1,S1,Tom,M\n1,S1\n1,S1,Tom,M,90,x\n1,S1,Tom,M,90,x,y\n",
        {"2: missing column 'score'", "3: missing columns 'name', 'gender' and 'score'",
         "4: extra field 'x' after the last column", "5: 2 extra fields after the last column"}},
       // Lines are counted in the file, line ends inside quotes included.
-      {header + "1,S1,\"A\nB\",M,90\r\n2,S2,Ann,F,-\r\n",
-       {"4: score '-' is not an integer from -32768 to 32767"}},
+      {header + "1,S1,\"A,\nB\",M,90\r\n2,S2,Ann,F,-\r\n",
+       {"2: name 'A,?B' has a line break", "4: score '-' is not an integer from 0 to 100"}},
       {header + "1,S1,\"Tom\"my,M,90\n", {"2: text after the closing quote of a field"}},
       {header + "1,S1,Tom,M,90\n2,S2,\"Ann,F,80\n", {"3: a quoted field is never closed"}},
       {"", {"1: no header line"}},
@@ -389,6 +399,25 @@ TEST(ImportCommand, EveryProblemIsOneLineAndNothingIsWritten) {
     EXPECT_EQ(r.out, "");
     EXPECT_EQ(readFile(f.file("class.dat")), "") << "nothing written";
   }
+}
+
+TEST(ImportCommand, ANumberGivenTwiceIsWrittenWithAWarning) {
+  // The entry dialog takes a number twice; import names both lines. Rows
+  // without a number are no repeats of each other.
+  Fixture f(std::vector<Data>{});
+  writeFile(f.file("in.csv"),
+            "number,name,gender,score\nS1,Tom,M,90\n,Ann,F,80\nS2,Cy,M,70\n,Di,F,60\n"
+            "S1,Ed,M,50\nS1,Fay,F,40\n");
+  Outcome r = run({"import", f.file("in.csv"), f.file("class.dat")});
+  EXPECT_EQ(r.status, 0);
+  const std::string repeated =
+      ": warning: student number 'S1' is also on line 2; both are "
+      "written, and a search finds the first\n";
+  EXPECT_EQ(r.err, f.file("in.csv") + ":6" + repeated + f.file("in.csv") + ":7" + repeated);
+  EXPECT_EQ(readFile(f.file("class.dat")),
+            datagen::encode({record(1, "S1", "Tom", true, 90), record(2, "", "Ann", false, 80),
+                             record(3, "S2", "Cy", true, 70), record(4, "", "Di", false, 60),
+                             record(5, "S1", "Ed", true, 50), record(6, "S1", "Fay", false, 40)}));
 }
 
 TEST(ImportCommand, AnExistingDataFileIsReplacedOnlyWithForce) {
