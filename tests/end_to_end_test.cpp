@@ -215,7 +215,7 @@ TEST(EndToEnd, FromACsvRosterToTheDialogAndBack) {
   r = mis({"export", roster + ".dat", roster + "2.csv"});
   EXPECT_EQ(r.exitCode, 0);
   EXPECT_EQ(r.out + r.err, "");
-  EXPECT_EQ(readFile(dir.file(roster + "2.csv")), csv);
+  EXPECT_EQ(readFile(dir.file(roster + "2.csv")), "\xEF\xBB\xBF" + csv);  // a mark for Excel
 }
 
 }  // namespace

@@ -14,6 +14,7 @@
 #include "records/data_file.h"
 #include "records/export_file.h"
 #include "records/roster.h"
+#include "records/sheet_text.h"
 #include "records/statistics.h"
 #include "records/utf8_text.h"
 #include "records/whole_file.h"
@@ -173,7 +174,10 @@ int exportCsv(const Call& call, const CommandIo& io) {
   std::vector<std::string> badFields;
   auto write = [&](auto& sink) {
     constexpr size_t kBlock = 1 << 16;
-    std::string block(kRosterHeader);
+    // A file begins with UTF-8's byte-order mark, without which Excel reads
+    // it in the system's ANSI code page; standard output is for scripts.
+    std::string block(csvName == "-" ? "" : kUtf8ByteOrderMark);
+    block += kRosterHeader;
     for (size_t i = 0; i < records.size(); ++i) {
       RosterRowText row = appendRosterRow(block, records[i], text);
       auto check = [&](bool exact, std::string_view field) {
@@ -269,6 +273,10 @@ const Command kCommands[] = {
      "Writes the records of the data file DATA to OUT.csv ('-' for standard output)\n"
      "as CSV in UTF-8 with CR LF line ends: the header serial,number,name,gender,score\n"
      "and one row per record, the gender as \xE7\x94\xB7 (male) or \xE5\xA5\xB3 (female).\n"
+     "OUT.csv begins with a byte-order mark, which Excel needs to read UTF-8;\n"
+     "standard output does not. A number or a name that begins with =, +, -, @, a\n"
+     "tab or a CR is written with an apostrophe before it, so that a spreadsheet\n"
+     "takes it for text, not a formula; import takes the apostrophe off again.\n"
      "An existing OUT.csv is replaced only once the new one is completely written.\n"
      "Bytes of a number or a name that are no GBK text are written as \"?\" and\n"
      "reported.\n",

@@ -155,9 +155,16 @@ std::string_view badLine(SheetEncoding encoding) {
   return "";
 }
 
-// The record of a row whose length is right, or its problems.
-std::optional<Data> readRecord(const CsvRow& row, const Columns& columns, int32_t serial,
-                               const GbkUtf8& text, std::vector<std::string>& wrong) {
+// The record of a row whose length is right, or its problems. A sheet's
+// numbers and names may carry an export's apostrophe against formulas; the
+// text export writes them as they are.
+std::optional<Data> readRecord(const CsvRow& row, const Columns& columns, bool sheet,
+                               int32_t serial, const GbkUtf8& text,
+                               std::vector<std::string>& wrong) {
+  auto textOf = [&](RosterColumn column) {
+    std::string_view field = columns.field(row, column);
+    return sheet ? withoutFormulaGuard(field) : field;
+  };
   Data record{};
   record.iSerial = serial;
   if (columns.has(RosterColumn::Serial)) {
@@ -170,11 +177,11 @@ std::optional<Data> readRecord(const CsvRow& row, const Columns& columns, int32_
                       " is not an integer from -2147483648 to 2147483647");
     }
   }
-  std::optional<std::string> number = textField(columns.field(row, RosterColumn::Number),
-                                                RosterColumn::Number, kStuNumLength, text, wrong);
+  std::optional<std::string> number =
+      textField(textOf(RosterColumn::Number), RosterColumn::Number, kStuNumLength, text, wrong);
   if (number) setField(record.sStuNum, *number);
-  std::optional<std::string> name = textField(columns.field(row, RosterColumn::Name),
-                                              RosterColumn::Name, kStuNameLength, text, wrong);
+  std::optional<std::string> name =
+      textField(textOf(RosterColumn::Name), RosterColumn::Name, kStuNameLength, text, wrong);
   if (name) setField(record.sStuName, *name);
   const std::string& genderField = columns.field(row, RosterColumn::Gender);
   std::optional<bool> male = rosterGender(genderField);
@@ -270,7 +277,8 @@ RosterImport readRoster(std::string_view bytes, const GbkUtf8& text) {
       wrong.push_back("text after the closing quote of a field");
     } else if (row.fields.size() != columns->count()) {
       wrong.push_back(wrongLength(row, *columns));
-    } else if (std::optional<Data> record = readRecord(row, *columns, serial, text, wrong)) {
+    } else if (std::optional<Data> record =
+                   readRecord(row, *columns, result.header, serial, text, wrong)) {
       result.records.push_back(*record);
       std::string_view number = fieldText(record->sStuNum);
       auto [first, added] = numbers.emplace(number, row.line);

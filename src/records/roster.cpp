@@ -56,7 +56,24 @@ std::optional<Integer> wholeNumber(std::string_view field) {
   return value;
 }
 
+// Whether the first character after any leading apostrophes makes a
+// spreadsheet read a formula.
+bool startsLikeFormula(std::string_view text) {
+  size_t first = text.find_first_not_of('\'');
+  return first != std::string_view::npos &&
+         std::string_view("=+-@\t\r").find(text[first]) != std::string_view::npos;
+}
+
 }  // namespace
+
+std::string formulaGuarded(std::string_view text) {
+  return startsLikeFormula(text) ? "'" + std::string(text) : std::string(text);
+}
+
+std::string_view withoutFormulaGuard(std::string_view text) {
+  if (text.starts_with('\'') && startsLikeFormula(text)) text.remove_prefix(1);
+  return text;
+}
 
 std::string_view rosterColumnName(RosterColumn column) {
   return kColumnNames[static_cast<int>(column)];
@@ -78,10 +95,10 @@ RosterRowText appendRosterRow(std::string& out, const Data& record, const GbkUtf
   out.append(digits, std::to_chars(digits, digits + sizeof digits, record.iSerial).ptr);
   out.push_back(',');
   GbkUtf8::Converted number = text.toUtf8(fieldText(record.sStuNum));
-  appendCsvField(out, number.text);
+  appendCsvField(out, formulaGuarded(number.text));
   out.push_back(',');
   GbkUtf8::Converted name = text.toUtf8(fieldText(record.sStuName));
-  appendCsvField(out, name.text);
+  appendCsvField(out, formulaGuarded(name.text));
   out.push_back(',');
   out.append(record.bGender ? kMale : kFemale);
   out.push_back(',');

@@ -27,8 +27,16 @@ std::string_view rosterColumnName(RosterColumn column);
 // 姓名, 性别, 成绩 or 分数), with spaces around it; nullopt for any other name.
 std::optional<RosterColumn> rosterColumn(std::string_view name);
 
-// The header line written by appendRosterHeader, CR LF included.
+// The header line a roster begins with, CR LF included.
 inline constexpr std::string_view kRosterHeader = "serial,number,name,gender,score\r\n";
+
+// A spreadsheet takes a cell that begins with =, +, -, @, a tab or a CR as
+// a formula (CSV injection); with an apostrophe before it, as text. A
+// number or a name is written so, and read back exactly: a text whose
+// apostrophes are followed by one of those gets one apostrophe more, and
+// loses one when read.
+std::string formulaGuarded(std::string_view text);
+std::string_view withoutFormulaGuard(std::string_view text);
 
 // Which of a record's text fields are no valid GBK: their bad bytes were
 // written as "?".

@@ -7,8 +7,6 @@ namespace mis {
 
 namespace {
 
-constexpr std::string_view kUtf8Mark = "\xEF\xBB\xBF";
-
 void appendUtf8(std::string& out, uint32_t c) {
   auto put = [&](uint32_t byte) { out.push_back(static_cast<char>(byte)); };
   if (c < 0x80) {
@@ -99,8 +97,8 @@ SheetText decodeSheet(std::string_view bytes, const GbkUtf8& gbk) {
     decodeUtf16(bytes.substr(2), sheet.encoding == SheetEncoding::Utf16Be, sheet);
     return sheet;
   }
-  bool marked = bytes.starts_with(kUtf8Mark);
-  if (marked) bytes.remove_prefix(kUtf8Mark.size());
+  bool marked = bytes.starts_with(kUtf8ByteOrderMark);
+  if (marked) bytes.remove_prefix(kUtf8ByteOrderMark.size());
   if (isUtf8(bytes)) {
     sheet.utf8 = bytes;
     return sheet;

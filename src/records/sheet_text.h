@@ -15,6 +15,8 @@ namespace mis {
 
 enum class SheetEncoding { Utf8, Utf16Le, Utf16Be, Gbk };
 
+inline constexpr std::string_view kUtf8ByteOrderMark = "\xEF\xBB\xBF";
+
 // "UTF-8", "UTF-16 LE", "UTF-16 BE" or "GBK".
 std::string_view sheetEncodingName(SheetEncoding encoding);
 

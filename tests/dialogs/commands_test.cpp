@@ -140,24 +140,37 @@ TEST(ExportImport, RoundTripGivesBackTheSameBytes) {
   records.insert(records.end(), more.begin(), more.end());
   records.push_back(record(-2147483647 - 1, "a,b \"c\"", " x y ", false, 0));
   records.push_back(record(2147483647, "", "", true, 100));
+  // Text a spreadsheet would take for a formula, and text that already
+  // begins with apostrophes.
+  records.push_back(record(-5, "=2*3", "=1+2", true, 5));
+  records.push_back(record(6, "+86", "-x", false, 6));
+  records.push_back(record(7, "@A1", "'=x", true, 7));
+  records.push_back(record(8, "''-1", "'Tom", false, 8));
   Fixture f(records);
   Outcome exported = run({"export", f.file("data.dat"), f.file("out.csv")});
   EXPECT_EQ(exported.status, 0);
   EXPECT_EQ(exported.screen + exported.out + exported.bytes + exported.err, "");
   std::string csv = readFile(f.file("out.csv"));
   EXPECT_TRUE(
-      csv.starts_with("serial,number,name,gender,score\r\n"
+      csv.starts_with("\xEF\xBB\xBF"  // the byte-order mark Excel needs
+                      "serial,number,name,gender,score\r\n"
                       "1,2023001,\xE5\xBC\xA0\xE4\xBC\x9F,\xE7\x94\xB7,92\r\n"  // 张伟, 男
                       "2,2023002,\xE6\x9D\x8E\xE5\xA8\x9C,\xE5\xA5\xB3,88\r\n"  // 李娜, 女
                       "3,2023003,Tom,\xE7\x94\xB7,75\r\n"))
       << csv.substr(0, 200);
   EXPECT_TRUE(
       csv.ends_with("-2147483648,\"a,b \"\"c\"\"\",\" x y \",\xE5\xA5\xB3,0\r\n"
-                    "2147483647,,,\xE7\x94\xB7,100\r\n"));
+                    "2147483647,,,\xE7\x94\xB7,100\r\n"
+                    "-5,'=2*3,'=1+2,\xE7\x94\xB7,5\r\n"
+                    "6,'+86,'-x,\xE5\xA5\xB3,6\r\n"
+                    "7,'@A1,''=x,\xE7\x94\xB7,7\r\n"
+                    "8,'''-1,'Tom,\xE5\xA5\xB3,8\r\n"))
+      << csv.substr(csv.size() - 200);
 
+  // Standard output is for scripts: no byte-order mark.
   Outcome toStdout = run({"export", f.file("data.dat"), "-"});
   EXPECT_EQ(toStdout.status, 0);
-  EXPECT_EQ(toStdout.bytes, csv);
+  EXPECT_EQ("\xEF\xBB\xBF" + toStdout.bytes, csv);
   EXPECT_EQ(toStdout.screen + toStdout.out, "");
 
   Outcome imported = run({"import", f.file("out.csv"), f.file("back.dat")});
@@ -476,6 +489,18 @@ TEST(ExportCommand, FieldsThatAreNoGbkAreWrittenWithQuestionMarksAndReported) {
                        "mis: " +
                        data +
                        ": record 3: the name is not valid GBK; \"?\" written for its bad bytes\n");
+}
+
+TEST(ExportCommand, TextThatLooksLikeAFormulaGetsAnApostropheNumbersDoNot) {
+  // A tab or a CR at the start is a formula's too; a negative serial or
+  // score is a number, which a spreadsheet must keep as one.
+  Fixture f({record(-7, "-5", "\tTab", true, -5), record(1, "@x", "\rCR", false, 32767),
+             record(2, "a=b", "O'Neil", true, 0)});
+  Outcome r = run({"export", f.file("data.dat"), "-"});
+  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(r.bytes,
+            "serial,number,name,gender,score\r\n-7,'-5,'\tTab,\xE7\x94\xB7,-5\r\n"
+            "1,'@x,\"'\rCR\",\xE5\xA5\xB3,32767\r\n2,a=b,O'Neil,\xE7\x94\xB7,0\r\n");
 }
 
 TEST(Commands, FilesThatCannotBeReadOrWritten) {
