@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Fails on an include that points up the layers. A file may include, by their
 # "folder/file.h" names, only the folders its own folder may use:
-#   src/console  console              src/records  records
-#   src/stores   stores, records      src/dialogs  dialogs, stores, records, console
+#   src/console  console              src/records  records, console
+#   src/stores   stores, records, console
+#   src/dialogs  dialogs, stores, records, console
 #   src/main*.cpp, tests/support, tests/*.cpp   anything (wiring and harness)
 #   tests/X      what src/X may, and support (tests/support), tools (datagen)
 #   tools        tools, records
@@ -14,8 +15,8 @@ cd "$(dirname "$0")/.."
 may_include() {
   case "$1" in
     src/console) echo console ;;
-    src/records) echo records ;;
-    src/stores) echo stores records ;;
+    src/records) echo records console ;;
+    src/stores) echo stores records console ;;
     src/dialogs) echo dialogs stores records console ;;
     tests/console | tests/records | tests/stores | tests/dialogs)
       echo "$(may_include "src/${1#tests/}") support tools" ;;

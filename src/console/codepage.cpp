@@ -5,20 +5,12 @@
 
 #include <cstring>
 
+#include "console/gbk.h"
+
 namespace mis {
 
 namespace {
-
 bool isLead(unsigned char c) { return c >= 0x81 && c <= 0xFE; }
-
-// How many bytes at `p` a GBK reader takes as one character: a lead byte and
-// a trail byte, or a single byte.
-size_t gbkCharLength(const char* p, size_t size) {
-  if (size < 2 || !isLead(static_cast<unsigned char>(p[0]))) return 1;
-  auto trail = static_cast<unsigned char>(p[1]);
-  return trail >= 0x40 && trail <= 0xFE && trail != 0x7F ? 2 : 1;
-}
-
 }  // namespace
 
 GbkOutput::~GbkOutput() {
@@ -27,17 +19,13 @@ GbkOutput::~GbkOutput() {
 
 const char* GbkOutput::convert(const char* p, const char* end, char*& out, bool last) {
   while (p < end) {
-    // ASCII is the same in the terminal's set: copied in runs.
-    uint64_t word;
-    while (end - p >= 8 && (std::memcpy(&word, p, 8), (word & field_bytes::kHigh) == 0)) {
-      std::memcpy(out, p, 8);
-      p += 8;
-      out += 8;
+    // ASCII is the same in the terminal's set.
+    if (static_cast<unsigned char>(*p) < 0x80) {
+      *out++ = *p++;
+      continue;
     }
-    while (p < end && static_cast<unsigned char>(*p) < 0x80) *out++ = *p++;
-    if (p == end) break;
     if (p + 1 == end && !last && isLead(static_cast<unsigned char>(*p))) break;
-    size_t length = gbkCharLength(p, static_cast<size_t>(end - p));
+    size_t length = gbkCharLength({p, static_cast<size_t>(end - p)});
     const Shown& s = shown(p, length);
     std::memcpy(out, s.bytes, sizeof s.bytes);
     out += s.size;
@@ -51,7 +39,7 @@ void GbkOutput::write(std::string_view bytes) {
   const char* end = p + bytes.size();
   if (carry_ && p < end) {
     char pair[2] = {*carry_, *p};
-    size_t length = gbkCharLength(pair, 2);
+    size_t length = gbkCharLength({pair, 2});
     const Shown& s = shown(pair, length);
     append(s.bytes, s.size);
     p += length - 1;

@@ -24,7 +24,6 @@
 #endif
 
 #include "console/console.h"
-#include "console/screen_line.h"
 
 namespace mis {
 
@@ -85,20 +84,16 @@ class GbkOutput : public OutputSink {
   // `end`, or, unless `last`, at a lead byte that ends the text and waits for
   // its trail byte.
   const char* convert(const char* p, const char* end, char*& out, bool last);
-  // One character of two bytes, a lead byte and a trail byte, into `out`,
-  // which has room for kSlack bytes.
-  char* convertCharacter(const char* gbk, char* out) {
-    const Shown& s = shown(gbk, 2);
-    std::memcpy(out, s.bytes, sizeof s.bytes);
-    return out + s.size;
-  }
   // Where converted text goes.
   OutputSink& terminal() { return out_; }
-  // The characters converted so far, by their bytes, a lead byte low.
-  const ShownCharacter* table() const { return table_.data(); }
 
  private:
-  using Shown = ShownCharacter;
+  // A GBK character as the terminal shows it; empty until it is first
+  // converted.
+  struct Shown {
+    uint8_t size = 0;
+    char bytes[7];
+  };
   static size_t code(const char* gbk, size_t length) {
     size_t first = static_cast<unsigned char>(gbk[0]);
     return length == 1 ? first : first | size_t{static_cast<unsigned char>(gbk[1])} << 8;

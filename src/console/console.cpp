@@ -52,7 +52,6 @@ Console::Console(InputSource& in, OutputSink& out, Terminal& terminal)
     : in_(in),
       terminal_(terminal),
       gbk_(out.gbkConversion()),
-      shown_(gbk_ ? gbk_->table() : nullptr),
       target_(gbk_ ? gbk_->terminal() : out),
       growth_(gbk_ ? GbkOutput::kGrowth : 1),
       slack_(gbk_ ? GbkOutput::kSlack : 0),

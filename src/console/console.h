@@ -21,8 +21,6 @@
 #include <string>
 #include <string_view>
 
-#include "console/screen_line.h"
-
 namespace mis {
 
 // Zeroed memory straight from the system (console_posix.cpp,
@@ -151,19 +149,6 @@ class Console {
   void print(std::string_view text);
   void printLine(std::string_view text);
   void printNumber(long long value);
-  // Room for a line of at most `size` bytes (a few kilobytes at most) before
-  // any conversion.
-  ScreenLine startLine(size_t size) { return ScreenLine(room(size), gbk_, shown_); }
-  void endLine(const ScreenLine& line) {
-    used_ = static_cast<size_t>(line.end_ - buffer_);
-    if (used_ >= block_) flush();
-  }
-  // Where a run of lines of at most `size` bytes each (LineRun) must stop
-  // and end its line: a line begun before it has its room, and one begun at
-  // it or after would have been flushed before.
-  const char* runLimit(size_t size) const {
-    return buffer_ + std::min(block_, bufferSize_ - roomFor(size) + 1);
-  }
   // `message` is the whole line, "\aERR: " included.
   void errorLine(std::string_view message) { printLine(message); }
   void separator();
@@ -187,8 +172,7 @@ class Console {
   // instead of the console's own buffer, and leaves each time nearly all of
   // it is full: a listing of a large file then takes a few writes instead of
   // hundreds. False, and nothing changes, when the memory holds less than
-  // the console's own buffer or memory is already borrowed. Nothing may be
-  // printed into a line (startLine, LineRun) across a borrowing or a return.
+  // the console's own buffer or memory is already borrowed.
   bool borrowBuffer(std::span<char> memory);
   // Writes what the borrowed memory holds and goes back to the console's own
   // buffer; the memory is not touched again.
@@ -221,7 +205,6 @@ class Console {
   Terminal& terminal_;
   const TextCodec* codec_ = nullptr;
   GbkOutput* gbk_;
-  const ShownCharacter* shown_;
   OutputSink& target_;  // the terminal, which takes the text as converted
   size_t growth_;       // the most a byte of text becomes
   size_t slack_;        // and the scratch room the conversion needs
@@ -238,44 +221,6 @@ class Console {
   size_t inPos_ = 0;
   size_t inEnd_ = 0;
   bool ended_ = false;
-};
-
-// Lines of at most `size` bytes each, written one straight after the other
-// into the console's output: where startLine and endLine check the room and
-// the block for every line, a run checks one pointer a line and does the
-// rest only where a block ends. The lines and the blocks written are those
-// that startLine and endLine give. Nothing else may be printed while a run
-// is open.
-class LineRun {
- public:
-  LineRun(Console& console, size_t size)
-      : console_(console),
-        size_(size),
-        line_(console.startLine(size)),
-        limit_(console.runLimit(size)) {}
-  ~LineRun() { console_.endLine(line_); }
-  LineRun(const LineRun&) = delete;
-  LineRun& operator=(const LineRun&) = delete;
-  // The line to write the next line into, at the end of the last one.
-  ScreenLine& next() {
-    if (line_.end_ >= limit_) {
-      console_.endLine(line_);
-      line_ = console_.startLine(size_);
-      limit_ = console_.runLimit(size_);
-    }
-    return line_;
-  }
-  // Where the lines written since next() may go on without it: a line that
-  // starts before this point has its room.
-  const char* limit() const { return limit_; }
-  // Whether the lines convert GBK text for the terminal.
-  bool converts() const { return line_.converts(); }
-
- private:
-  Console& console_;
-  size_t size_;
-  ScreenLine line_;
-  const char* limit_;
 };
 
 }  // namespace mis

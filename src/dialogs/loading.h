@@ -109,12 +109,14 @@ std::optional<int64_t> loadRecords(Console& console, FileSystem& files, S& store
         // record) may need more nodes than there are before the lent ones:
         // the store has them back first, rather than make new ones.
         if (!inRoom) loan.end();
-        RecordListing listing(console);
+        auto list = [&console](std::span<const Data> run) {
+          for (const Data& record : run) printRecordLine(console, record);
+        };
         if (inRoom) {
           for (size_t at = 0; at < records.size() && !refused; at += kListedRun) {
             std::span<const Data> run =
                 records.subspan(at, std::min(kListedRun, records.size() - at));
-            listing.addAll(run);
+            list(run);
             // The room's records all have their place: no error here.
             Placed placed = store.placeRead(run);
             refused = placed.error;
@@ -125,7 +127,7 @@ std::optional<int64_t> loadRecords(Console& console, FileSystem& files, S& store
         Placed placed = store.placeAll(records);
         // Reading stops at the first record the store cannot take.
         refused = placed.error;
-        listing.addAll(records.first(placed.count));
+        list(records.first(placed.count));
         count += static_cast<int64_t>(placed.count);
       }
     }

@@ -2,7 +2,9 @@
 // display that every listing and the text export use.
 #pragma once
 
+#include <algorithm>
 #include <bit>
+#include <charconv>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -71,7 +73,11 @@ inline Data decodeData(const unsigned char* bytes) {
 void encodeData(const Data& record, unsigned char* bytes);
 
 // The text of a field: its bytes up to the zero byte, or all of them.
-std::string_view fieldText(const char* field, size_t width);
+inline std::string_view fieldText(const char* field, size_t width) {
+  size_t length = 0;
+  while (length < width && field[length] != '\0') ++length;
+  return {field, length};
+}
 template <size_t N>
 std::string_view fieldText(const char (&field)[N]) {
   return fieldText(field, N);
@@ -103,10 +109,30 @@ inline int32_t shiftSerial(int32_t serial, int32_t delta) {
 }
 
 // The record line: serial, number, name, gender label and score, tab
-// separated, ending with a line feed. Returns its length (at most
-// kRecordLineMax).
+// separated, ending with a line feed, written at `out` (room for
+// kRecordLineMax bytes); returns its length. `putText(text, out)` writes the
+// text of a field at `out`, at most one byte for each of its bytes, and
+// returns the end: the text export keeps the bytes, the screen shows them as
+// screen text.
 inline constexpr size_t kRecordLineMax = 64;
 inline constexpr char kColumnSeparator = '\t';
+template <class PutText>
+size_t formatRecordLine(const Data& d, char* out, PutText putText) {
+  // A serial takes at most 11 characters, a score 6.
+  char* p = std::to_chars(out, out + 11, d.iSerial).ptr;
+  *p++ = kColumnSeparator;
+  p = putText(fieldText(d.sStuNum), p);
+  *p++ = kColumnSeparator;
+  p = putText(fieldText(d.sStuName), p);
+  *p++ = kColumnSeparator;
+  std::string_view label = d.bGender ? kMaleLabel : kFemaleLabel;
+  p = std::copy(label.begin(), label.end(), p);
+  p = std::to_chars(p, p + 6, d.siCScore).ptr;
+  *p++ = '\n';
+  return static_cast<size_t>(p - out);
+}
+// The record line with the fields' bytes as they are, as the text export
+// writes it.
 size_t formatRecordLine(const Data& record, char* out);
 
 }  // namespace mis

@@ -1,5 +1,7 @@
 #include "records/utf8_text.h"
 
+#include "console/gbk.h"
+
 namespace mis {
 
 size_t utf8CharLength(std::string_view text) {
@@ -36,14 +38,6 @@ bool isUtf8(std::string_view text) {
     text.remove_prefix(length);
   }
   return true;
-}
-
-size_t gbkCharLength(std::string_view gbk) {
-  if (gbk.size() < 2) return gbk.size();
-  auto lead = static_cast<unsigned char>(gbk[0]);
-  auto trail = static_cast<unsigned char>(gbk[1]);
-  if (lead < 0x81 || lead > 0xFE) return 1;
-  return trail >= 0x40 && trail <= 0xFE && trail != 0x7F ? 2 : 1;
 }
 
 GbkUtf8::Converted GbkUtf8::toUtf8(std::string_view gbk) const {

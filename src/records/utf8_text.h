@@ -46,9 +46,4 @@ class GbkUtf8 {
   std::unique_ptr<Handles> handles_;
 };
 
-// How many bytes at the start of `gbk` a GBK reader takes as one character:
-// a lead byte (0x81 to 0xFE) and a trail byte (0x40 to 0xFE, not 0x7F), or
-// a single byte.
-size_t gbkCharLength(std::string_view gbk);
-
 }  // namespace mis
