@@ -70,6 +70,41 @@ class Screen {
   Console console_;
 };
 
+// Whether a file's first record is more likely the start of a text: a
+// byte-order mark (UTF-16's not followed by 0000 or FFFF, which a serial
+// such as -2 or 65279 would give), or 28 bytes of text. A record holds a
+// zero byte at the end of its student number, and mostly in its serial.
+bool beginsLikeText(const Data& first) {
+  unsigned char bytes[kRecordSize];
+  encodeData(first, bytes);
+  std::string_view start(reinterpret_cast<const char*>(bytes), kRecordSize);
+  if (start.starts_with(kUtf8ByteOrderMark)) return true;
+  if (start.starts_with("\xFF\xFE") || start.starts_with("\xFE\xFF")) {
+    std::string_view unit = start.substr(2, 2);
+    return unit != std::string_view("\0\0", 2) && unit != "\xFF\xFF";
+  }
+  for (unsigned char c : bytes) {
+    if ((c < 0x20 && c != '\t' && c != '\r' && c != '\n') || c == 0x7F) return false;
+  }
+  return true;
+}
+
+// Says so when the file read as a data file looks like something else: a
+// class list named where its data file belongs lists as garbage.
+void warnIfNoDataFile(const std::string& name, const DataFileReader& file, const Data* first,
+                      const CommandIo& io) {
+  const std::string remedy = "; 'mis import' makes a data file of a CSV file or a text export";
+  if (first != nullptr && beginsLikeText(*first)) {
+    complain(io, "warning: " + quoted(name) +
+                     " begins like text, not like a data file of 28-byte records" + remedy);
+  } else if (uint64_t piece = file.size() % kRecordSize; piece != 0) {
+    complain(io, "warning: " + quoted(name) +
+                     " is not a whole number of 28-byte records (its last " +
+                     std::to_string(piece) + (piece == 1 ? " byte is" : " bytes are") +
+                     " left out)" + remedy);
+  }
+}
+
 // Calls `each` with every record of the data file `name`, in file order;
 // false, with the reason on standard error, when the file cannot be read.
 bool forEachRecord(const std::string& name, const CommandIo& io,
@@ -79,7 +114,9 @@ bool forEachRecord(const std::string& name, const CommandIo& io,
     complain(io, "cannot open " + quoted(name));
     return false;
   }
-  while (const Data* record = file.next()) each(*record);
+  const Data* record = file.next();
+  warnIfNoDataFile(name, file, record, io);
+  for (; record != nullptr; record = file.next()) each(*record);
   if (file.failed()) {
     complain(io, "cannot read " + quoted(name));
     return false;
@@ -261,13 +298,17 @@ const Command kCommands[] = {
     {"list", "DATA", "a data file", "show every record of a data file and their total",
      "Prints every record of the data file DATA as the dialog shows it, one line\n"
      "each (serial, student number, name, gender and score, separated by tabs),\n"
-     "then \"Total: \" and their number.\n",
+     "then \"Total: \" and their number.\n"
+     "A file that is not a whole number of 28-byte records, or that begins like\n"
+     "text (a CSV file, a text export), is read all the same, after a warning.\n",
      1, false, listRecords},
     {"stats", "DATA", "a data file", "count the scores in ten ranges, with the average",
      "Counts the scores of the records in DATA in the ranges of the Student List's\n"
      "statistics (1 to 10, 11 to 20, ... 91 to 100; a score below 1 counts in the\n"
      "first range and one above 100 in the last), each with a bar scaled to the\n"
-     "largest count, then prints their average with two decimals.\n",
+     "largest count, then prints their average with two decimals.\n"
+     "A file that is not a whole number of 28-byte records, or that begins like\n"
+     "text (a CSV file, a text export), is read all the same, after a warning.\n",
      1, false, showStats},
     {"export", "DATA OUT.csv", "DATA and OUT.csv", "write the records as CSV for a spreadsheet",
      "Writes the records of the data file DATA to OUT.csv ('-' for standard output)\n"

@@ -16,6 +16,7 @@ bool DataFileReader::open(const std::string& name) {
   pos_ = end_ = 0;
   failed_ = atEnd_ = false;
   records_ = 0;
+  size_ = 0;
   if (name.empty() || name.find('\0') != std::string::npos) return false;
   if (!buffer_) buffer_.reset(new unsigned char[kBlock]);
   FileHandle file = files_.openToRead(name);
@@ -26,7 +27,8 @@ bool DataFileReader::open(const std::string& name) {
     return false;
   }
   file_ = file;
-  records_ = static_cast<int64_t>(info->size / kRecordSize);
+  size_ = info->size;
+  records_ = static_cast<int64_t>(size_ / kRecordSize);
   return true;
 }
 

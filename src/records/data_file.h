@@ -75,8 +75,9 @@ class DataFileReader {
   }
   bool failed() const { return failed_; }
   void close();
-  // The whole records the file held when it was opened.
+  // The whole records the file held when it was opened, and its bytes.
   int64_t records() const { return records_; }
+  uint64_t size() const { return size_; }
 
  private:
   bool refill();
@@ -85,6 +86,7 @@ class DataFileReader {
   FileSystem& files_;
   FileHandle file_ = kNoFile;
   int64_t records_ = 0;
+  uint64_t size_ = 0;
   // Left uninitialised: a page of it is first touched by the read that
   // fills it, and a small file touches only the pages it needs.
   std::unique_ptr<unsigned char[]> buffer_;

@@ -65,6 +65,47 @@ TEST(ListCommand, ShowsTheRecordLinesOfLoadingAndTheTotal) {
   EXPECT_EQ(r.screen, "Total: 0\n");
 }
 
+TEST(ListCommand, AFileThatIsNoDataFileIsListedWithAWarning) {
+  // A class list named where its data file belongs: list and stats say so,
+  // then go on as always.
+  Fixture f(datagen::sampleClass());
+  std::string data = readFile(f.file("data.dat"));
+  const std::string csv = "serial,number,name,gender,score\r\n1,2023001,Tom,M,90\r\n";
+  const std::string text = "begins like text, not like a data file of 28-byte records";
+  const std::string cut = "is not a whole number of 28-byte records (its last ";
+  const struct {
+    std::string bytes;
+    std::string warning;  // after "mis: warning: 'FILE' "
+  } cases[] = {
+      {csv, text},
+      {"\xEF\xBB\xBF" + csv.substr(0, 25), text},
+      {"\xFF\xFEs\0e\0r\0i\0a\0l\0" + std::string(30, '\0'), text},  // UTF-16
+      // The text export of a sequential list, GBK and tabs.
+      {repeat(line(1, "2023001", "\xD5\xC5\xCE\xB0", true, 92), 2), text},
+      {data + "ab", cut + "2 bytes are left out)"},
+      {"x", cut + "1 byte is left out)"},
+      {data, ""},
+      // Records whose serials begin as a UTF-16 byte-order mark would.
+      {datagen::encode({record(-2, "", "", true, 0), record(65279, "", "", true, 0),
+                        record(-257, "S1", "Tom", true, 0)}),
+       ""},
+  };
+  for (const auto& c : cases) {
+    writeFile(f.file("in"), c.bytes);
+    std::string warning = c.warning.empty() ? ""
+                                            : "mis: warning: '" + f.file("in") + "' " + c.warning +
+                                                  "; 'mis import' makes a data file of a CSV file "
+                                                  "or a text export\n";
+    Outcome listed = run({"list", f.file("in")});
+    EXPECT_EQ(listed.status, 0);
+    EXPECT_EQ(listed.err, warning) << c.bytes;
+    EXPECT_TRUE(listed.screen.ends_with("Total: " + std::to_string(c.bytes.size() / 28) + "\n"));
+    Outcome stats = run({"stats", f.file("in")});
+    EXPECT_EQ(stats.status, 0);
+    EXPECT_EQ(stats.err, warning);
+  }
+}
+
 // The counts and the average line of a statistics screen, in order: the
 // lines "N to M: COUNT", with or without a bar, and "Average: ...".
 std::vector<std::string> countsShown(const std::string& screen) {
