@@ -3,13 +3,17 @@
 # loads it the first time `mis` is completed; it needs nothing from
 # bash-completion itself, so `source` works too.
 
-# Adds the folders and the files that match PATTERN (a plain glob) to the
-# offers. Names are read one a line, never split on spaces nor globbed.
+# Adds the folders and the files that match one of the PATTERNs (plain
+# globs) to the offers. Names are read one a line, never split on spaces nor
+# globbed.
 _mis_files() {
-  local cur=$1 pattern=$2
+  local cur=$1 pattern
+  shift
   compopt -o filenames 2>/dev/null
   mapfile -t -O ${#COMPREPLY[@]} COMPREPLY < <(compgen -d -- "$cur")
-  mapfile -t -O ${#COMPREPLY[@]} COMPREPLY < <(compgen -f -X "!$pattern" -- "$cur")
+  for pattern; do
+    mapfile -t -O ${#COMPREPLY[@]} COMPREPLY < <(compgen -f -X "!$pattern" -- "$cur")
+  done
 }
 
 _mis_words() {
@@ -45,12 +49,13 @@ _mis() {
     [[ ${COMP_WORDS[i]} == -?* ]] || operand=$((operand + 1))
   done
 
-  # Data files end in .dat, CSV files in .csv, whatever the case.
-  local data='*.[dD][aA][tT]' csv='*.[cC][sS][vV]'
+  # Data files end in .dat, CSV files in .csv and text exports in .txt,
+  # whatever the case.
+  local data='*.[dD][aA][tT]' csv='*.[cC][sS][vV]' text='*.[tT][xX][tT]'
   case $command:$operand in
     list:0 | stats:0 | export:0) _mis_files "$cur" "$data" ;;
     export:1) _mis_files "$cur" "$csv" ;;
-    import:0) _mis_files "$cur" "$csv" ;;
+    import:0) _mis_files "$cur" "$csv" "$text" ;;
     import:1) _mis_files "$cur" "$data" ;;
     help:0) _mis_words 'list stats export import' "$cur" ;;
   esac

@@ -345,6 +345,7 @@ const Command kCommands[] = {
      "Every row is checked before anything is written. Each problem is one line\n"
      "\"IN.csv:LINE: what is wrong\" on standard error, and then nothing is written.\n"
      "A student number given twice is written, with a warning naming both lines.\n"
+     "The last line says how many records were written and how IN.csv was read.\n"
      "\n"
      "  --force  replace DATA if it exists (without it, an existing DATA is kept)\n",
      2, true, importCsv},

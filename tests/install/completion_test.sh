@@ -48,7 +48,7 @@ check '--help' mis list -
 check "$data" mis export ''
 check "$csv" mis export class.dat ''
 check '' mis export class.dat - ''
-check "$csv" mis import ''
+check 'notes.txt,scores.csv,sub' mis import ''  # a text export imports too
 check "$data" mis import scores.csv ''
 check "$data" mis import --force scores.csv ''
 check '--force,--help' mis import -
