@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # What `make test` needs beyond a compiler, CMake and make: GoogleTest (an
 # installed one, or built from Debian's googletest source, as CMake found it),
-# groff for the manual page test and dpkg-deb for the package test. Run as
+# groff for the manual page test, dpkg-deb for the package test and setfacl
+# for the export's ACL test. Run as
 # root, it installs what is missing with the system's package manager.
 # Otherwise a missing GoogleTest stops the run with one line naming the
 # package, and a missing tool's test is skipped, as one line here says.
@@ -11,13 +12,13 @@ build="$1"
 
 # The packages that bring GoogleTest, groff and dpkg-deb on this system.
 if command -v apt-get >/dev/null 2>&1; then
-  manager=apt-get packages=(libgtest-dev groff-base dpkg)
+  manager=apt-get packages=(libgtest-dev groff-base dpkg acl)
 elif command -v dnf >/dev/null 2>&1; then
-  manager=dnf packages=(gtest-devel groff dpkg)
+  manager=dnf packages=(gtest-devel groff dpkg acl)
 elif command -v brew >/dev/null 2>&1; then
-  manager=brew packages=(googletest groff dpkg)
+  manager=brew packages=(googletest groff dpkg acl)
 else
-  manager="" packages=(GoogleTest groff dpkg)
+  manager="" packages=(GoogleTest groff dpkg acl)
 fi
 
 install() {
@@ -55,3 +56,4 @@ need_tool() {  # TOOL PACKAGE TEST
 }
 need_tool groff "${packages[1]}" manpage
 need_tool dpkg-deb "${packages[2]}" package
+need_tool setfacl "${packages[3]}" "export's ACL"

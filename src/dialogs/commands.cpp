@@ -124,7 +124,9 @@ bool forEachRecord(const std::string& name, const CommandIo& io,
   return true;
 }
 
-bool reportWrite(WriteResult result, const std::string& name, const CommandIo& io) {
+// `kept` names the file that holds the earlier bytes after Cut.
+bool reportWrite(WriteResult result, const std::string& name, const std::string& kept,
+                 const CommandIo& io) {
   switch (result) {
     case WriteResult::Written:
       return true;
@@ -133,6 +135,10 @@ bool reportWrite(WriteResult result, const std::string& name, const CommandIo& i
       return false;
     case WriteResult::WriteFailed:
       complain(io, "cannot write " + quoted(name) + "; an earlier file of that name is unchanged");
+      return false;
+    case WriteResult::Cut:
+      complain(io, "cannot write " + quoted(name) + "; it may be cut; its earlier bytes " +
+                       (kept.empty() ? "could not be kept" : "are kept in " + quoted(kept)));
       return false;
     case WriteResult::NoMemory:
       complain(io, "not enough memory to write " + quoted(name));
@@ -233,14 +239,15 @@ int exportCsv(const Call& call, const CommandIo& io) {
     sink.write(block);
   };
   WriteResult result = WriteResult::Written;
+  std::string kept;
   if (csvName == "-") {
     write(io.bytes);
   } else {
-    result = writeExportFile(io.files, csvName, FileMode::Binary,
-                             [&](FileWriter& file) { write(file); });
+    result = writeExportFile(
+        io.files, csvName, FileMode::Binary, [&](FileWriter& file) { write(file); }, &kept);
   }
   for (const std::string& bad : badFields) complain(io, bad);
-  return reportWrite(result, csvName, io) ? kDone : kFailed;
+  return reportWrite(result, csvName, kept, io) ? kDone : kFailed;
 }
 
 int importCsv(const Call& call, const CommandIo& io) {
@@ -279,14 +286,18 @@ int importCsv(const Call& call, const CommandIo& io) {
     complain(io, quoted(dataName) + " exists; use --force to replace it");
     return kFailed;
   }
-  WriteResult result = writeExportFile(io.files, dataName, FileMode::Binary, [&](FileWriter& file) {
-    unsigned char bytes[kRecordSize];
-    for (const Data& record : roster.records) {
-      encodeData(record, bytes);
-      file.write(std::string_view(reinterpret_cast<const char*>(bytes), kRecordSize));
-    }
-  });
-  if (!reportWrite(result, dataName, io)) return kFailed;
+  std::string kept;
+  WriteResult result = writeExportFile(
+      io.files, dataName, FileMode::Binary,
+      [&](FileWriter& file) {
+        unsigned char bytes[kRecordSize];
+        for (const Data& record : roster.records) {
+          encodeData(record, bytes);
+          file.write(std::string_view(reinterpret_cast<const char*>(bytes), kRecordSize));
+        }
+      },
+      &kept);
+  if (!reportWrite(result, dataName, kept, io)) return kFailed;
   io.out.write(std::to_string(roster.records.size()) + " records written to " +
                shownName(dataName) + " (" + rosterForm(roster) + ")\n");
   return kDone;

@@ -1,10 +1,11 @@
 #include "dialogs/exports.h"
 
+#include "dialogs/commands.h"
 #include "dialogs/messages.h"
 
 namespace mis {
 
-void reportExport(Console& console, WriteResult result) {
+void reportExport(Console& console, WriteResult result, const std::string& kept) {
   switch (result) {
     case WriteResult::Written:
       console.printLine("Complete!");
@@ -14,6 +15,12 @@ void reportExport(Console& console, WriteResult result) {
       break;
     case WriteResult::WriteFailed:
       console.errorLine("\aERR: Fail to write the file.");
+      break;
+    case WriteResult::Cut:
+      console.errorLine("\aERR: Fail to write the file.");
+      console.errorLine(kept.empty() ? "\aERR: The file may be cut; its earlier bytes are lost."
+                                     : "\aERR: The file may be cut; its earlier bytes are in " +
+                                           shownName(kept) + ".");
       break;
     case WriteResult::NoMemory:
       console.errorLine(kNotEnoughSpace);

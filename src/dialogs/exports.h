@@ -18,8 +18,9 @@
 
 namespace mis {
 
-// "Complete!", or the error line that says why the file was not written.
-void reportExport(Console& console, WriteResult result);
+// "Complete!", or the error line that says why the file was not written;
+// after Cut, a second line says where its earlier bytes are (`kept`).
+void reportExport(Console& console, WriteResult result, const std::string& kept);
 
 template <Store S>
 void outputFile(Console& console, FileSystem& files, const S& store) {
@@ -33,29 +34,36 @@ void outputFile(Console& console, FileSystem& files, const S& store) {
   }
   const std::string& name = typed.text;
   WriteResult result;
+  std::string kept;
   try {
     if constexpr (S::kExport == ExportFormat::Text) {
-      result = writeExportFile(files, name + ".txt", FileMode::Text, [&](FileWriter& file) {
-        char line[kRecordLineMax];
-        store.forEach([&](const Data& record) {
-          file.write(std::string_view(line, formatRecordLine(record, line)));
-          return true;
-        });
-      });
+      result = writeExportFile(
+          files, name + ".txt", FileMode::Text,
+          [&](FileWriter& file) {
+            char line[kRecordLineMax];
+            store.forEach([&](const Data& record) {
+              file.write(std::string_view(line, formatRecordLine(record, line)));
+              return true;
+            });
+          },
+          &kept);
     } else {
-      result = writeExportFile(files, name, FileMode::Binary, [&](FileWriter& file) {
-        unsigned char bytes[kRecordSize];
-        store.forEach([&](const Data& record) {
-          encodeData(record, bytes);
-          file.write(std::string_view(reinterpret_cast<const char*>(bytes), kRecordSize));
-          return true;
-        });
-      });
+      result = writeExportFile(
+          files, name, FileMode::Binary,
+          [&](FileWriter& file) {
+            unsigned char bytes[kRecordSize];
+            store.forEach([&](const Data& record) {
+              encodeData(record, bytes);
+              file.write(std::string_view(reinterpret_cast<const char*>(bytes), kRecordSize));
+              return true;
+            });
+          },
+          &kept);
     }
   } catch (const std::bad_alloc&) {
     result = WriteResult::NoMemory;
   }
-  reportExport(console, result);
+  reportExport(console, result, kept);
 }
 
 }  // namespace mis

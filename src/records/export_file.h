@@ -1,11 +1,15 @@
 // Writing an export file without losing what the name held before, and
 // without changing what the file is. A new file, and an existing regular file
 // that the new one can stand in for (the same owner, group and permissions,
-// no other name), are written to a temporary file beside it, synced, then
-// renamed into place. Other existing files are opened for writing the way
-// creating them would be, so that the system's checks decide, and written in
-// place: a file reached through a link, a file with other names, a file whose
-// owner the temporary cannot take; a device or a FIFO is written directly.
+// no other name, no extended attributes or ACL), are written to a temporary
+// file beside it, synced, then put in its place in one step. Other existing
+// files are opened for writing the way creating them would be, so that the
+// system's checks decide, and written in place: a file reached through a
+// link, a file with other names or with extended attributes, a file whose
+// owner the temporary cannot take, a file beside which no temporary can be
+// made. A file written in place is locked against other exports, its earlier
+// bytes are copied first and written back if the new ones do not all go in.
+// A device or a FIFO is written directly.
 #pragma once
 
 #include <cstdint>
@@ -18,7 +22,13 @@
 
 namespace mis {
 
-enum class WriteResult { Written, CannotCreate, WriteFailed, NoMemory };
+enum class WriteResult {
+  Written,
+  CannotCreate,  // nothing changed
+  WriteFailed,   // the name holds what it held before
+  Cut,           // written in place, failed, and so did writing the earlier bytes back
+  NoMemory,      // nothing changed
+};
 
 // A text file's "\n" is the system's line end (CR LF on Windows); a binary
 // file is written byte for byte.
@@ -49,7 +59,11 @@ class FileWriter {
   bool ok_ = true;
 };
 
+// Writes `content` to the file `name`. After Cut, `keptCopy` (when given)
+// names the file that holds the earlier bytes, or is empty when they could
+// not be kept.
 WriteResult writeExportFile(FileSystem& files, const std::string& name, FileMode mode,
-                            const std::function<void(FileWriter&)>& content);
+                            const std::function<void(FileWriter&)>& content,
+                            std::string* keptCopy = nullptr);
 
 }  // namespace mis

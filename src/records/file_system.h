@@ -28,6 +28,9 @@ struct FileInfo {
   // Two files with the same device and number are one file.
   uint64_t device = 0;
   uint64_t number = 0;
+  // Extended attributes or an access control list, which a new file made in
+  // its place would not have (only stat of an open file tells).
+  bool attributes = false;
 };
 
 inline bool sameFile(const FileInfo& a, const FileInfo& b) {
@@ -75,6 +78,8 @@ class FileSystem {
   virtual long read(FileHandle file, unsigned char* buffer, size_t size) = 0;
   virtual long write(FileHandle file, std::string_view bytes) = 0;
   virtual bool truncate(FileHandle file, uint64_t size) = 0;
+  // Back to the start of the file, to read or write it again.
+  virtual bool rewind(FileHandle file) = 0;
   // Waits until the file's bytes are on the disk.
   virtual bool sync(FileHandle file) = 0;
   virtual bool close(FileHandle file) = 0;
@@ -82,6 +87,13 @@ class FileSystem {
   // What `name` itself is, a link not followed; nullopt when nothing has
   // that name.
   virtual std::optional<FileInfo> statName(const std::string& name) = 0;
+
+  // Takes a lock on a file open to write that other exports of it take too,
+  // waiting a few seconds for one that holds it; false when it stays taken.
+  // Where the file system has no such locks the file is written without.
+  // Until the file is closed, signals that would end the program wait too,
+  // so that a file written in place is never left half written.
+  virtual bool lock(FileHandle file) = 0;
 
   // Gives `temporary` the owner, group and permissions of `target`; false
   // when it cannot have them all.

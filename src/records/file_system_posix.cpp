@@ -7,8 +7,12 @@
 
 #include <fcntl.h>
 #include <poll.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#ifdef __linux__
+#include <sys/xattr.h>
+#endif
 
 #include <cerrno>
 #include <climits>
@@ -79,17 +83,19 @@ void onSignal(int sig) {
   errno = savedErrno;
 }
 
+void holdSignals(sigset_t* old) {
+  sigset_t set;
+  sigemptyset(&set);
+  for (int sig = 1; sig < NSIG; ++sig) {
+    if (terminatingSignal(sig)) sigaddset(&set, sig);
+  }
+  sigprocmask(SIG_BLOCK, &set, old);
+}
+
 // Keeps the signals away while the list and the files change together.
 class SignalsHeld {
  public:
-  SignalsHeld() {
-    sigset_t set;
-    sigemptyset(&set);
-    for (int sig = 1; sig < NSIG; ++sig) {
-      if (terminatingSignal(sig)) sigaddset(&set, sig);
-    }
-    sigprocmask(SIG_BLOCK, &set, &old_);
-  }
+  SignalsHeld() { holdSignals(&old_); }
   ~SignalsHeld() { sigprocmask(SIG_SETMASK, &old_, nullptr); }
   SignalsHeld(const SignalsHeld&) = delete;
   SignalsHeld& operator=(const SignalsHeld&) = delete;
@@ -146,6 +152,11 @@ void release(Temporary& t, bool keepName) {
   t.fd = -1;
   updateHandler();
 }
+
+// The file locked to be written in place, and the signals held until it is
+// closed.
+int gLocked = -1;
+sigset_t gBeforeLock;
 
 void removeAtExit() {
   SignalsHeld held;
@@ -294,12 +305,43 @@ class PosixFileSystem : public FileSystem {
 
   bool sync(FileHandle file) override { return ::fsync(static_cast<int>(file)) == 0; }
 
-  bool close(FileHandle file) override { return ::close(static_cast<int>(file)) == 0; }
+  bool rewind(FileHandle file) override {
+    return ::lseek(static_cast<int>(file), 0, SEEK_SET) == 0;
+  }
+
+  bool lock(FileHandle file) override {
+    int fd = static_cast<int>(file);
+    if (gLocked >= 0) return false;
+    // 10 ms at a time for ten seconds.
+    for (int tries = 1; ::flock(fd, LOCK_EX | LOCK_NB) != 0; ++tries) {
+      if (errno == EINTR) continue;
+      if (errno != EWOULDBLOCK) break;  // no such locks here
+      if (tries == 1000) return false;
+      ::poll(nullptr, 0, 10);
+    }
+    holdSignals(&gBeforeLock);
+    gLocked = fd;
+    return true;
+  }
+
+  bool close(FileHandle file) override {
+    bool closed = ::close(static_cast<int>(file)) == 0;
+    if (file == gLocked) {
+      gLocked = -1;
+      sigprocmask(SIG_SETMASK, &gBeforeLock, nullptr);
+    }
+    return closed;
+  }
 
   std::optional<FileInfo> stat(FileHandle file) override {
     struct stat st;
     if (::fstat(static_cast<int>(file), &st) != 0) return std::nullopt;
-    return infoOf(st);
+    FileInfo info = infoOf(st);
+#ifdef __linux__
+    // An ACL is one of them (system.posix_acl_access).
+    info.attributes = ::flistxattr(static_cast<int>(file), nullptr, 0) > 0;
+#endif
+    return info;
   }
 
   std::optional<FileInfo> statName(const std::string& name) override {

@@ -27,6 +27,10 @@ struct Temporary {
 };
 Temporary gTemporaries[2];
 CRITICAL_SECTION gList;  // the list and the files change together
+// Held while a file is written in place (from lock() until it is closed),
+// so that the control handler waits for it before the program ends.
+CRITICAL_SECTION gInPlace;
+HANDLE gLocked = nullptr;
 
 void removeAll() {
   EnterCriticalSection(&gList);
@@ -38,6 +42,8 @@ void removeAll() {
 }
 
 BOOL WINAPI onControl(DWORD) {
+  EnterCriticalSection(&gInPlace);
+  LeaveCriticalSection(&gInPlace);
   removeAll();
   return FALSE;  // on to the default handler, which ends the program
 }
@@ -45,6 +51,7 @@ BOOL WINAPI onControl(DWORD) {
 void setUp() {
   static bool done = [] {
     InitializeCriticalSection(&gList);
+    InitializeCriticalSection(&gInPlace);
     SetConsoleCtrlHandler(onControl, TRUE);
     std::atexit(removeAll);
     return true;
@@ -211,10 +218,44 @@ class WindowsFileSystem : public FileSystem {
            SetEndOfFile(handleOf(file));
   }
 
+  bool rewind(FileHandle file) override {
+    LARGE_INTEGER start{};
+    return SetFilePointerEx(handleOf(file), start, nullptr, FILE_BEGIN) != 0;
+  }
+
+  // One byte far beyond the end of any file is locked, so that readers and
+  // the file's own bytes are not locked out.
+  bool lock(FileHandle file) override {
+    setUp();
+    if (gLocked != nullptr) return false;
+    OVERLAPPED at{};
+    at.OffsetHigh = 0x40000000;
+    // 10 ms at a time for ten seconds.
+    for (int tries = 1; !LockFileEx(
+             handleOf(file), LOCKFILE_EXCLUSIVE_LOCK | LOCKFILE_FAIL_IMMEDIATELY, 0, 1, 0, &at);
+         ++tries) {
+      if (GetLastError() != ERROR_LOCK_VIOLATION) break;  // no such locks here
+      if (tries == 1000) return false;
+      Sleep(10);
+    }
+    EnterCriticalSection(&gInPlace);
+    gLocked = handleOf(file);
+    return true;
+  }
+
   bool sync(FileHandle file) override { return FlushFileBuffers(handleOf(file)) != 0; }
 
-  bool close(FileHandle file) override { return CloseHandle(handleOf(file)) != 0; }
+  bool close(FileHandle file) override {
+    bool closed = CloseHandle(handleOf(file)) != 0;
+    if (gLocked != nullptr && handleOf(file) == gLocked) {
+      gLocked = nullptr;
+      LeaveCriticalSection(&gInPlace);
+    }
+    return closed;
+  }
 
+  // A replaced file keeps its security and attributes (ReplaceFileW and
+  // copyOwnership): `attributes` stays false.
   std::optional<FileInfo> stat(FileHandle file) override { return infoOf(handleOf(file)); }
 
   std::optional<FileInfo> statName(const std::string& name) override {

@@ -571,6 +571,43 @@ TEST(Commands, FilesThatCannotBeReadOrWritten) {
   }
 }
 
+// A file written in place that fails part-way: the message says what the
+// name holds now, for export and import alike.
+TEST(Commands, AFailedWriteInPlaceSaysWhatTheFileHolds) {
+  const std::string data = datagen::encode(datagen::sampleClass());
+  const struct {
+    std::vector<std::string> args;
+    std::string target;
+  } calls[] = {
+      {{"export", "class.dat", "out"}, "out"},
+      {{"import", "--force", "in.csv", "out"}, "out"},
+  };
+  for (const auto& call : calls) {
+    for (bool restored : {true, false}) {
+      FakeFileSystem files;
+      files.put("class.dat", data);
+      files.put("in.csv", "number,name,gender,score\nS1,Tom,M,90\n");
+      files.put(call.target, "EARLIER");
+      files.link(call.target, "other");
+      if (restored) {
+        files.fail(FakeFileSystem::Op::Sync);
+      } else {
+        files.failFrom(FakeFileSystem::Op::Sync);
+      }
+      std::vector<const char*> argv;
+      for (const std::string& arg : call.args) argv.push_back(arg.c_str());
+      StringOutput screen, out, bytes, err;
+      EXPECT_EQ(runArguments(argv, {screen, out, bytes, err, files}), 1);
+      EXPECT_EQ(err.text, restored ? "mis: cannot write 'out'; an earlier file of that name is "
+                                     "unchanged\n"
+                                   : "mis: cannot write 'out'; it may be cut; its earlier bytes "
+                                     "are kept in 'out.4711.tmp'\n")
+          << call.args[0];
+      EXPECT_EQ(files.bytes(restored ? "other" : "out.4711.tmp"), "EARLIER") << call.args[0];
+    }
+  }
+}
+
 TEST(Commands, BadUsageIsOneLineWithStatus2) {
   const struct {
     std::vector<std::string> args;

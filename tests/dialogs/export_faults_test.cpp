@@ -44,6 +44,37 @@ TEST(ExportFaults, EarlierFileKeptAndRecordsStillThere) {
   }
 }
 
+// A file with two names is written in place: a failed write is the same
+// error line, over the earlier bytes written back; where even they cannot go
+// back, one more line says where they are.
+TEST(ExportFaults, AFailedWriteInPlaceSaysWhereTheEarlierBytesAre) {
+  std::vector<Data> records = datagen::randomRecords(3);
+  const std::string failed = "\aERR: Fail to write the file.\n";
+  for (Structure st : kBothStructures) {
+    std::string target = st == Structure::Sequential ? "out.txt" : "out";
+    for (bool restored : {true, false}) {
+      FakeFixture f(records);
+      f.files.put(target, "EARLIER");
+      f.files.link(target, "other");
+      if (restored) {
+        f.files.fail(Op::Sync);
+      } else {
+        f.files.failFrom(Op::Sync);
+      }
+      Driven d = f.run(st, "1\n4\nout\n5\n4\n");
+      std::string lines = restored
+                              ? failed
+                              : failed + "\aERR: The file may be cut; its earlier bytes are in " +
+                                    target + ".4711.tmp.\n";
+      EXPECT_EQ(d.out, studentListText() + "Please input the name of the file:\n" + lines +
+                           studentListText() + mainMenuText())
+          << name(st);
+      EXPECT_EQ(f.files.bytes(restored ? "other" : target + ".4711.tmp"), "EARLIER") << name(st);
+      EXPECT_EQ(f.files.openFiles(), 0u);
+    }
+  }
+}
+
 TEST(ExportFaults, ExportsOfBothStoresThroughTheFileSystem) {
   std::vector<Data> records = datagen::randomRecords(5);
   FakeFixture f(records);

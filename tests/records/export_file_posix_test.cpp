@@ -12,6 +12,7 @@
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
+#include <sys/xattr.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -44,9 +45,10 @@ struct Launch {
   std::string program;             // else the program under test
   rlim_t fileSizeLimit = RLIM_INFINITY;
   std::string input;
-  bool keepInputOpen = false;  // the program waits for more instead of ending
-  std::string outputFile;      // else a pipe that is read
-  unsigned seconds = 60;       // then SIGALRM ends it
+  bool keepInputOpen = false;     // the program waits for more instead of ending
+  std::string outputFile;         // else a pipe that is read
+  unsigned seconds = 60;          // then SIGALRM ends it
+  std::vector<std::string> args;  // a command's, with its errors in the output
 };
 
 // The program under test as a child process.
@@ -62,6 +64,7 @@ class Child {
       dup2(in[0], 0);
       if (launch.outputFile.empty()) {
         dup2(out[1], 1);
+        if (!launch.args.empty()) dup2(out[1], 2);
       } else {
         int fd = open(launch.outputFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
         if (fd < 0) _exit(126);
@@ -78,9 +81,11 @@ class Child {
         }
       }
       alarm(launch.seconds);
-      char* argv[] = {const_cast<char*>(program.c_str()), nullptr};
+      std::vector<char*> argv = {const_cast<char*>(program.c_str())};
+      for (const std::string& arg : launch.args) argv.push_back(const_cast<char*>(arg.c_str()));
+      argv.push_back(nullptr);
       char* env[] = {const_cast<char*>("LC_ALL=C"), nullptr};
-      execve(program.c_str(), argv, env);
+      execve(program.c_str(), argv.data(), env);
       _exit(127);
     }
     close(in[0]);
@@ -314,6 +319,52 @@ TEST(ExportTargets, TheFileStaysWhatItWas) {
   }
 }
 
+// The bytes of the extended attribute `name` of `path`; nullopt without one.
+std::optional<std::string> attribute(const std::string& path, const char* name) {
+  char value[4096];
+  ssize_t n = getxattr(path.c_str(), name, value, sizeof value);
+  if (n < 0) return std::nullopt;
+  return std::string(value, static_cast<size_t>(n));
+}
+
+// A file with an ACL and an extended attribute is written in place: another
+// user keeps the access the ACL gives, the attribute stays, and the mode
+// (whose group bits are the ACL's mask) stays what it was.
+TEST(ExportTargets, AnAclAndExtendedAttributesStay) {
+  if (skipIfLaunched()) GTEST_SKIP() << "a POSIX program is needed";
+  TempDir dir;
+  const std::string target = dir.file("f.csv");
+  ASSERT_TRUE(datagen::writeDataFile(dir.file("data.dat"), datagen::sampleClass()));
+  writeFile(target, "an earlier, longer file of a spreadsheet");
+  ASSERT_EQ(chmod(target.c_str(), 0640), 0);
+  bool acl = std::system(("setfacl -m u:1234:rw '" + target + "' 2>/dev/null").c_str()) == 0;
+  bool note = setxattr(target.c_str(), "user.note", "keep", 4, 0) == 0;
+  if (!acl && !note) GTEST_SKIP() << "no ACLs and no extended attributes here (or no setfacl)";
+  if (!acl) std::cout << "without the ACL: setfacl (package acl) is missing, or ACLs are\n";
+  std::optional<std::string> aclBefore = attribute(target, "system.posix_acl_access");
+  EXPECT_EQ(aclBefore.has_value(), acl);
+  struct stat before {
+  }, after{};
+  ASSERT_EQ(stat(target.c_str(), &before), 0);
+
+  ProcessOptions options;
+  options.args = {"export", dir.file("data.dat"), target};
+  ProcessResult r = runNativeMis("", options);
+  EXPECT_EQ(r.exitCode, 0) << r.err;
+  TempDir other;
+  options.args = {"export", dir.file("data.dat"), other.file("new.csv")};
+  EXPECT_EQ(runNativeMis("", options).exitCode, 0);
+  EXPECT_EQ(readFile(target), readFile(other.file("new.csv")));
+  ASSERT_EQ(stat(target.c_str(), &after), 0);
+  EXPECT_EQ(after.st_ino, before.st_ino) << "written in place";
+  EXPECT_EQ(after.st_mode, before.st_mode);
+  EXPECT_EQ(attribute(target, "system.posix_acl_access"), aclBefore);
+  if (note) {
+    EXPECT_EQ(attribute(target, "user.note"), "keep");
+  }
+  EXPECT_EQ(namesIn(dir.path()), (std::vector<std::string>{"data.dat", "f.csv"}));
+}
+
 // A million records: the export takes long enough to be interrupted.
 class LargeExport : public ::testing::Test {
  protected:
@@ -324,27 +375,109 @@ class LargeExport : public ::testing::Test {
   TempDir dir;
 };
 
-TEST_F(LargeExport, AFileSizeLimitIsAnErrorLine) {
+// An earlier file of random bytes, replaced or written in place, under a
+// file-size limit that the new one passes: the export fails, says so, and
+// every name shows the earlier bytes, from the dialog and from the command.
+TEST_F(LargeExport, AFileSizeLimitKeepsEveryNameOfTheEarlierFile) {
   const rlim_t limit = 10000 * 1024;  // ulimit -f 10000
-  writeFile(dir.file("out"), "EARLIER");
-  // The export fails, the dialog goes on and ends as asked.
+  std::string earlier(300000, '\0');
+  for (size_t i = 0; i < earlier.size(); ++i) earlier[i] = static_cast<char>(i * 2654435761u >> 24);
+  struct Target {
+    const char* what;
+    std::vector<std::string> names;  // the first is the export's
+    std::function<void(const std::string& folder)> setUp;
+  };
+  const Target targets[] = {
+      {"a file", {"out"}, [&](const std::string& d) { writeFile(d + "/out", earlier); }},
+      {"a file with two names",
+       {"out", "other"},
+       [&](const std::string& d) {
+         writeFile(d + "/out", earlier);
+         EXPECT_EQ(link((d + "/out").c_str(), (d + "/other").c_str()), 0);
+       }},
+      {"a symbolic link",
+       {"out", "real"},
+       [&](const std::string& d) {
+         writeFile(d + "/real", earlier);
+         EXPECT_EQ(symlink("real", (d + "/out").c_str()), 0);
+       }},
+  };
+  for (const Target& t : targets) {
+    for (bool command : {false, true}) {
+      TempDir folder;
+      t.setUp(folder.path());
+      const std::string out = folder.file(t.names[0]);
+      Launch launch;
+      launch.fileSizeLimit = limit;
+      if (command) {
+        launch.args = {"export", dir.file("data.dat"), out};
+      } else {
+        launch.input = exportSession(dir.file("data.dat"), out);
+      }
+      ProcessResult r = Child(launch).wait();
+      std::string where = std::string(t.what) + (command ? ", mis export" : ", the dialog");
+      if (command) {
+        EXPECT_EQ(r.exitCode, 1) << where << ", signal " << r.signal;
+        EXPECT_EQ(r.out,
+                  "mis: cannot write '" + out + "'; an earlier file of that name is unchanged\n")
+            << where;
+      } else {
+        // The dialog goes on and ends as asked.
+        EXPECT_EQ(r.exitCode, 0) << where << ", signal " << r.signal;
+        EXPECT_NE(r.out.find(kAskName + kCannotWrite + "\n" + "\n*****"), std::string::npos)
+            << where;
+      }
+      for (const std::string& name : t.names) {
+        EXPECT_TRUE(readFile(folder.file(name)) == earlier) << where << ": " << name;
+      }
+      std::vector<std::string> names = t.names;
+      std::sort(names.begin(), names.end());
+      EXPECT_EQ(namesIn(folder.path()), names) << where;
+    }
+  }
+
   Launch launch;
   launch.fileSizeLimit = limit;
   launch.input = exportSession(dir.file("data.dat"), dir.file("out"));
-  ProcessResult r = Child(launch).wait();
-  EXPECT_EQ(r.exitCode, 0) << "signal " << r.signal;
-  EXPECT_NE(r.out.find(kAskName + kCannotWrite + "\n"), std::string::npos);
-  EXPECT_EQ(readFile(dir.file("out")), "EARLIER");
-  EXPECT_EQ(namesIn(dir.path()), (std::vector<std::string>{"data.dat", "out"}));
-
   // With standard output a file under the same limit, the listing stops at
   // the limit and the program goes on.
   TempDir other;
   launch.outputFile = other.file("listing");
-  r = Child(launch).wait();
+  ProcessResult r = Child(launch).wait();
   EXPECT_EQ(r.exitCode, 0) << "signal " << r.signal;
   EXPECT_EQ(std::filesystem::file_size(other.file("listing")), limit);
-  EXPECT_EQ(namesIn(dir.path()), (std::vector<std::string>{"data.dat", "out"}));
+  EXPECT_EQ(namesIn(dir.path()), std::vector<std::string>{"data.dat"});
+}
+
+// Two exports of different records at once to a file with two names, which
+// is written in place: one waits for the other, and the file holds one
+// export whole, never pieces of both.
+TEST_F(LargeExport, TwoExportsInPlaceAtOnceDoNotMix) {
+  ASSERT_TRUE(datagen::writeRandomDataFile(dir.file("other.dat"), 1000000, 2));
+  const std::string target = dir.file("h.csv"), second = dir.file("h2.csv");
+  auto exportOf = [&](const std::string& data) {
+    ProcessOptions options;
+    options.args = {"export", data, dir.file("alone.csv")};
+    EXPECT_EQ(runNativeMis("", options).exitCode, 0);
+    return readFile(dir.file("alone.csv"));
+  };
+  const std::string first = exportOf(dir.file("data.dat")), other = exportOf(dir.file("other.dat"));
+  ASSERT_NE(first, other);
+  for (int round = 1; round <= 5; ++round) {
+    std::filesystem::remove(second);
+    writeFile(target, "EARLIER");
+    ASSERT_EQ(link(target.c_str(), second.c_str()), 0);
+    Launch one, two;
+    one.args = {"export", dir.file("data.dat"), target};
+    two.args = {"export", dir.file("other.dat"), target};
+    Child a(one), b(two);
+    ProcessResult ra = a.wait(), rb = b.wait();
+    EXPECT_EQ(ra.exitCode, 0) << ra.out;
+    EXPECT_EQ(rb.exitCode, 0) << rb.out;
+    std::string now = readFile(target);
+    EXPECT_TRUE(now == first || now == other) << "round " << round << ": mixed";
+    EXPECT_TRUE(readFile(second) == now) << "round " << round;
+  }
 }
 
 // Whether `pid` has a file open in `folder` other than `except`: the

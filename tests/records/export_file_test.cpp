@@ -66,6 +66,27 @@ TEST(ExportFile, WhatTheNameHeld) {
        kNew,
        true,
        {"other", "out"}},
+      {"a symbolic link, the file it leads to written in place",
+       "out",
+       [](FakeFileSystem& fs) {
+         fs.put("real", "earlier");
+         fs.symlink("real", "out");
+       },
+       WriteResult::Written,
+       kNew,
+       true,
+       {"out", "real"}},
+      {"a file with extended attributes or an ACL, written in place",
+       "out",
+       [](FakeFileSystem& fs) {
+         FakeFileSystem::File f = file("earlier, longer content");
+         f.attributes = true;
+         fs.add("out", f);
+       },
+       WriteResult::Written,
+       kNew,
+       true,
+       {"out"}},
       {"a file whose owner a temporary cannot take, written in place",
        "out",
        [](FakeFileSystem& fs) {
@@ -188,14 +209,153 @@ TEST(ExportFile, FaultsKeepTheEarlierFileAndLeaveNoTemporary) {
   }
 }
 
-TEST(ExportFile, FaultsInPlaceAreReported) {
-  for (Op op : {Op::Write, Op::Truncate, Op::Sync, Op::Close}) {
+// Every kind of file written in place, against the faults that can stop a
+// write part-way: every name shows the earlier bytes afterwards, and nothing
+// of the export is left, lock included.
+TEST(ExportFile, AFailedWriteInPlaceLeavesEveryNameAsItWas) {
+  const std::string earlier = "EARLIER, " + std::string(500, 'e');
+  struct Target {
+    const char* what;
+    std::function<void(FakeFileSystem&)> setUp;
+    std::vector<std::string> names;  // every name, each showing the file
+    bool copyBeside;                 // its earlier bytes go to a temporary
+  };
+  const Target targets[] = {
+      {"a file with two names",
+       [&](FakeFileSystem& fs) {
+         fs.put("d/out", earlier);
+         fs.link("d/out", "d/other");
+       },
+       {"d/other", "d/out"},
+       true},
+      {"a symbolic link",
+       [&](FakeFileSystem& fs) {
+         fs.put("d/real", earlier);
+         fs.symlink("d/real", "d/out");
+       },
+       {"d/out", "d/real"},
+       true},
+      {"a file with an ACL",
+       [&](FakeFileSystem& fs) {
+         FakeFileSystem::File f = file(earlier);
+         f.attributes = true;
+         fs.add("d/out", f);
+       },
+       {"d/out"},
+       true},
+      {"a file whose owner a temporary cannot take",
+       [&](FakeFileSystem& fs) {
+         FakeFileSystem::File f = file(earlier);
+         f.ownerKept = false;
+         fs.add("d/out", f);
+       },
+       {"d/out"},
+       true},
+      {"a file in a folder where nothing can be created",
+       [&](FakeFileSystem& fs) {
+         fs.put("d/out", earlier);
+         FakeFileSystem::File folder = file("", FileKind::Folder);
+         folder.writable = false;
+         fs.add("d", folder);
+       },
+       {"d/out"},
+       false},
+  };
+  struct Fault {
+    const char* what;
+    std::function<void(FakeFileSystem&, const Target&)> make;
+  };
+  const Fault faults[] = {
+      {"a size limit", [](FakeFileSystem& fs, const Target&) { fs.sizeLimit = 10000; }},
+      // After the copy's one write, where there is a copy beside the file.
+      {"a failing write",
+       [](FakeFileSystem& fs, const Target& t) { fs.fail(Op::Write, t.copyBeside ? 2 : 1); }},
+      {"a failing truncate", [](FakeFileSystem& fs, const Target&) { fs.fail(Op::Truncate); }},
+      {"a failing sync", [](FakeFileSystem& fs, const Target&) { fs.fail(Op::Sync); }},
+  };
+  // Several blocks: a size limit stops the write part-way.
+  const std::string content(1 << 19, 'z');
+  for (const Target& t : targets) {
+    for (const Fault& fault : faults) {
+      FakeFileSystem files;
+      files.addFolder("d");
+      t.setUp(files);
+      fault.make(files, t);
+      std::string where = std::string(t.what) + ", " + fault.what;
+      EXPECT_EQ(exportTo(files, "d/out", FileMode::Binary, content), WriteResult::WriteFailed)
+          << where;
+      EXPECT_FALSE(files.faults.empty() && files.sizeLimit == SIZE_MAX) << where;
+      for (const std::string& name : t.names) EXPECT_EQ(files.bytes(name), earlier) << where;
+      std::vector<std::string> names = t.names;
+      names.insert(names.begin(), "d");
+      EXPECT_EQ(files.names(), names) << where;
+      EXPECT_EQ(files.temporaries(), 0u) << where;
+      EXPECT_EQ(files.openFiles(), 0u) << where;
+      EXPECT_EQ(files.locked(), 0u) << where;
+    }
+  }
+}
+
+// Where writing the earlier bytes back fails too, they stay in a file of
+// their own beside the target, named for the message; only when no such
+// file can be made either are they lost.
+TEST(ExportFile, EarlierBytesThatCannotGoBackAreKept) {
+  FakeFileSystem files;
+  files.put("out", "EARLIER");
+  files.link("out", "other");
+  files.failFrom(Op::Sync);
+  std::string kept;
+  EXPECT_EQ(writeExportFile(
+                files, "out", FileMode::Binary, [](FileWriter& f) { f.write(kNew); }, &kept),
+            WriteResult::Cut);
+  EXPECT_EQ(kept, "out.4711.tmp");
+  EXPECT_EQ(files.bytes(kept), "EARLIER");
+  EXPECT_EQ(files.kept, std::vector<std::string>{kept});
+  EXPECT_EQ(files.temporaries(), 0u);
+  EXPECT_EQ(files.openFiles(), 0u);
+
+  // Kept in memory, where no temporary could hold them, and no file can be
+  // made for them at the end either.
+  FakeFileSystem full;
+  full.put("out", std::string(5000, 'e'));
+  full.link("out", "other");
+  full.sizeLimit = 1000;
+  kept = "unchanged";
+  EXPECT_EQ(writeExportFile(
+                full, "out", FileMode::Binary,
+                [](FileWriter& f) { f.write(std::string(2000, 'z')); }, &kept),
+            WriteResult::Cut);
+  EXPECT_EQ(kept, "");
+  EXPECT_EQ(full.names(), (std::vector<std::string>{"other", "out"}));
+  EXPECT_EQ(full.temporaries(), 0u);
+  EXPECT_EQ(full.openFiles(), 0u);
+}
+
+// What must be had before a file is written in place: the lock, its bytes
+// to read, and room for them. Without any of them it stays as it was.
+TEST(ExportFile, WithoutTheLockOrACopyNothingIsWrittenInPlace) {
+  const std::string large(size_t{64 << 20} + 1, 'e');
+  struct Case {
+    const char* what;
+    std::string earlier;
+    std::function<void(FakeFileSystem&)> setUp;
+  };
+  const Case cases[] = {
+      {"another export holds the lock", "EARLIER", [](FakeFileSystem& fs) { fs.fail(Op::Lock); }},
+      {"the file cannot be read", "EARLIER", [](FakeFileSystem& fs) { fs.fail(Op::OpenToRead); }},
+      {"reading the file fails", "EARLIER", [](FakeFileSystem& fs) { fs.failFrom(Op::Read); }},
+      {"more than 64 MiB and no temporary", large,
+       [](FakeFileSystem& fs) { fs.fail(Op::CreateTemporary); }},
+  };
+  for (const Case& c : cases) {
     FakeFileSystem files;
-    files.put("out", "EARLIER");
+    files.put("out", c.earlier);
     files.link("out", "other");
-    files.fail(op);
-    EXPECT_EQ(exportTo(files, "out"), WriteResult::WriteFailed) << static_cast<int>(op);
-    EXPECT_EQ(files.openFiles(), 0u) << static_cast<int>(op);
+    c.setUp(files);
+    EXPECT_EQ(exportTo(files, "out"), WriteResult::CannotCreate) << c.what;
+    EXPECT_TRUE(files.bytes("other") == c.earlier) << c.what;
+    EXPECT_EQ(files.names(), (std::vector<std::string>{"other", "out"})) << c.what;
+    EXPECT_EQ(files.openFiles(), 0u) << c.what;
   }
 }
 

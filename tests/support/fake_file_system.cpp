@@ -18,14 +18,24 @@ void FakeFileSystem::link(const std::string& name, const std::string& other) {
   if (found != names_.end()) bind(other, found->second);
 }
 
+void FakeFileSystem::symlink(const std::string& target, const std::string& link) {
+  erase(link);
+  links_[link] = target;
+}
+
 void FakeFileSystem::addFolder(const std::string& name) {
   File folder;
   folder.kind = FileKind::Folder;
   add(name, std::move(folder));
 }
 
+const std::string& FakeFileSystem::followed(const std::string& name) const {
+  auto link = links_.find(name);
+  return link == links_.end() ? name : link->second;
+}
+
 const FakeFileSystem::File* FakeFileSystem::find(const std::string& name) const {
-  auto found = names_.find(name);
+  auto found = names_.find(followed(name));
   return found == names_.end() ? nullptr : &found->second->file;
 }
 
@@ -43,10 +53,14 @@ uint64_t FakeFileSystem::links(const std::string& name) const {
 std::vector<std::string> FakeFileSystem::names() const {
   std::vector<std::string> all;
   for (const auto& [name, node] : names_) all.push_back(name);
+  for (const auto& [name, target] : links_) all.push_back(name);
+  std::sort(all.begin(), all.end());
   return all;
 }
 
-void FakeFileSystem::fail(Op op, int nth) { failing_[op] = nth; }
+void FakeFileSystem::fail(Op op, int nth) { failing_[op] = {nth, false}; }
+
+void FakeFileSystem::failFrom(Op op, int nth) { failing_[op] = {nth, true}; }
 
 void FakeFileSystem::failCall(long nth) { failCall_ = nth; }
 
@@ -63,6 +77,7 @@ void FakeFileSystem::cut(const std::string& name, size_t size) {
 }
 
 void FakeFileSystem::erase(const std::string& name) {
+  links_.erase(name);
   auto found = names_.find(name);
   if (found == names_.end()) return;
   --found->second->links;
@@ -77,8 +92,8 @@ size_t FakeFileSystem::openFiles() const {
 bool FakeFileSystem::failing(Op op) {
   bool fails = failCall_ > 0 && --failCall_ == 0;
   auto found = failing_.find(op);
-  if (found != failing_.end() && --found->second == 0) {
-    failing_.erase(found);
+  if (found != failing_.end() && --found->second.nth <= 0) {
+    if (!found->second.onward) failing_.erase(found);
     fails = true;
   }
   if (fails) faults.push_back(op);
@@ -94,6 +109,11 @@ bool FakeFileSystem::folderExists(const std::string& name) const {
   if (length == 0) return true;
   const File* folder = find(name.substr(0, length - 1));
   return folder != nullptr && folder->kind == FileKind::Folder;
+}
+
+bool FakeFileSystem::folderWritable(const std::string& name) const {
+  size_t length = folderLength(name);
+  return length == 0 || find(name.substr(0, length - 1))->writable;
 }
 
 FakeFileSystem::Node* FakeFileSystem::node(FileHandle file) {
@@ -132,23 +152,26 @@ FileInfo FakeFileSystem::infoOf(const Node& node) const {
   info.links = node.links;
   info.device = 1;
   info.number = node.number;
+  info.attributes = node.file.attributes;
   return info;
 }
 
 FileHandle FakeFileSystem::openToRead(const std::string& name) {
   if (failing(Op::OpenToRead)) return kNoFile;
-  auto found = names_.find(name);
+  auto found = names_.find(followed(name));
   if (found == names_.end()) return kNoFile;
   return openHandle(found->second);
 }
 
-Opened FakeFileSystem::openToWrite(const std::string& name) {
+Opened FakeFileSystem::openToWrite(const std::string& linkedName) {
   if (failing(Op::OpenToWrite)) return {kNoFile, OpenError::Refused};
+  const std::string name = followed(linkedName);
   if (tooLong(name)) return {kNoFile, OpenError::NameTooLong};
   auto found = names_.find(name);
   if (found == names_.end()) {
     // As O_CREAT would, where the folder exists.
     if (!folderExists(name)) return {kNoFile, OpenError::Missing};
+    if (!folderWritable(name)) return {kNoFile, OpenError::Refused};
     put(name, "");
     found = names_.find(name);
   }
@@ -162,8 +185,9 @@ Opened FakeFileSystem::openToWrite(const std::string& name) {
 
 Opened FakeFileSystem::createTemporary(const std::string& name, bool) {
   if (failing(Op::CreateTemporary)) return {kNoFile, OpenError::Refused};
-  if (names_.count(name) != 0) return {kNoFile, OpenError::Exists};
+  if (names_.count(name) != 0 || links_.count(name) != 0) return {kNoFile, OpenError::Exists};
   if (!folderExists(name)) return {kNoFile, OpenError::Missing};
+  if (!folderWritable(name)) return {kNoFile, OpenError::Refused};
   if (tooLong(name)) return {kNoFile, OpenError::NameTooLong};
   auto made = make(File{});
   bind(name, made);
@@ -237,6 +261,9 @@ long FakeFileSystem::write(FileHandle file, std::string_view bytes) {
   if (n == nullptr || failing(Op::Write)) return -1;
   if (n->file.kind != FileKind::Regular) return static_cast<long>(bytes.size());
   size_t& at = open_[static_cast<size_t>(file)].at;
+  // Past the size limit nothing is written, up to it what fits.
+  if (at >= sizeLimit) return -1;
+  bytes = bytes.substr(0, sizeLimit - at);
   std::string& content = n->file.bytes;
   if (content.size() < at + bytes.size()) content.resize(at + bytes.size());
   content.replace(at, bytes.size(), bytes);
@@ -246,8 +273,20 @@ long FakeFileSystem::write(FileHandle file, std::string_view bytes) {
 
 bool FakeFileSystem::truncate(FileHandle file, uint64_t size) {
   Node* n = node(file);
-  if (n == nullptr || failing(Op::Truncate)) return false;
+  if (n == nullptr || failing(Op::Truncate) || size > sizeLimit) return false;
   n->file.bytes.resize(size);
+  return true;
+}
+
+bool FakeFileSystem::rewind(FileHandle file) {
+  if (node(file) == nullptr || failing(Op::Rewind)) return false;
+  open_[static_cast<size_t>(file)].at = 0;
+  return true;
+}
+
+bool FakeFileSystem::lock(FileHandle file) {
+  if (node(file) == nullptr || failing(Op::Lock)) return false;
+  locked_.insert(file);
   return true;
 }
 
@@ -256,6 +295,7 @@ bool FakeFileSystem::sync(FileHandle file) { return node(file) != nullptr && !fa
 bool FakeFileSystem::close(FileHandle file) {
   if (node(file) == nullptr) return false;
   open_[static_cast<size_t>(file)].node.reset();
+  locked_.erase(file);
   return !failing(Op::Close);
 }
 
@@ -267,6 +307,11 @@ std::optional<FileInfo> FakeFileSystem::stat(FileHandle file) {
 
 std::optional<FileInfo> FakeFileSystem::statName(const std::string& name) {
   if (failing(Op::StatName)) return FileInfo{};  // there, but cannot be looked at
+  if (links_.count(name) != 0) {
+    FileInfo link;
+    link.kind = FileKind::Link;
+    return link;
+  }
   auto found = names_.find(name);
   // A name too long is no missing file: the system cannot look it up at all.
   if (found == names_.end()) return tooLong(name) ? std::optional(FileInfo{}) : std::nullopt;

@@ -11,6 +11,7 @@
 #include <map>
 #include <memory>
 #include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -27,6 +28,8 @@ class FakeFileSystem : public FileSystem {
     Read,
     Write,
     Truncate,
+    Rewind,
+    Lock,
     Sync,
     Close,
     Stat,
@@ -40,10 +43,12 @@ class FakeFileSystem : public FileSystem {
     FileKind kind = FileKind::Regular;
     std::string bytes;
     // false: opening it to write is refused, as for a read-only file or
-    // another user's.
+    // another user's; for a folder, no file can be created in it.
     bool writable = true;
     // false: a temporary cannot take the file's owner and group.
     bool ownerKept = true;
+    // Extended attributes or an ACL.
+    bool attributes = false;
   };
 
   // Names of files (not folders) may be at most this long, as on most
@@ -56,6 +61,9 @@ class FakeFileSystem : public FileSystem {
   void add(const std::string& name, File file);
   // `other` becomes another name of the file `name` (a hard link).
   void link(const std::string& name, const std::string& other);
+  // `link` becomes a symbolic link to the name `target`, which opening it
+  // follows.
+  void symlink(const std::string& target, const std::string& link);
   // A folder, where files can be created.
   void addFolder(const std::string& name);
 
@@ -66,8 +74,10 @@ class FakeFileSystem : public FileSystem {
   // Every name, folders included, sorted.
   std::vector<std::string> names() const;
 
-  // The nth call of `op` from now on fails (1: the next one).
+  // The nth call of `op` from now on fails (1: the next one); with
+  // failFrom, every later one too.
   void fail(Op op, int nth = 1);
+  void failFrom(Op op, int nth = 1);
   // The nth call of any operation from now on fails.
   void failCall(long nth);
   // `action` runs right after the nth read from now on.
@@ -98,6 +108,11 @@ class FakeFileSystem : public FileSystem {
   std::string lineEnd = "\n";
   // The most bytes a read gives, as one cut short by a signal does.
   size_t readSize = SIZE_MAX;
+  // The largest a file may grow, as under a file-size limit: a write beyond
+  // it takes what fits, the next one fails.
+  size_t sizeLimit = SIZE_MAX;
+  // Files locked now.
+  size_t locked() const { return locked_.size(); }
 
   FileHandle openToRead(const std::string& name) override;
   Opened openToWrite(const std::string& name) override;
@@ -108,6 +123,8 @@ class FakeFileSystem : public FileSystem {
   long read(FileHandle file, unsigned char* buffer, size_t size) override;
   long write(FileHandle file, std::string_view bytes) override;
   bool truncate(FileHandle file, uint64_t size) override;
+  bool rewind(FileHandle file) override;
+  bool lock(FileHandle file) override;
   bool sync(FileHandle file) override;
   bool close(FileHandle file) override;
   std::optional<FileInfo> stat(FileHandle file) override;
@@ -129,7 +146,10 @@ class FakeFileSystem : public FileSystem {
   };
 
   bool failing(Op op);
+  // What a name leads to: the name a symbolic link names, else itself.
+  const std::string& followed(const std::string& name) const;
   bool folderExists(const std::string& name) const;
+  bool folderWritable(const std::string& name) const;
   bool tooLong(const std::string& name) const;
   Node* node(FileHandle file);
   std::shared_ptr<Node> make(File file);
@@ -141,8 +161,15 @@ class FakeFileSystem : public FileSystem {
   std::vector<Open> open_;
   // The temporaries open, by handle, and their names.
   std::map<FileHandle, std::string> temporaries_;
+  // Symbolic links, by name, and the names they lead to.
+  std::map<std::string, std::string> links_;
+  std::set<FileHandle> locked_;
   uint64_t nextNumber_ = 1;
-  std::map<Op, int> failing_;
+  struct Failing {
+    int nth;
+    bool onward;
+  };
+  std::map<Op, Failing> failing_;
   long failCall_ = 0;
   int readHook_ = 0;
   std::function<void()> readAction_;
