@@ -1,6 +1,7 @@
 // The Manager List's three editing dialogs, written once for both stores.
 // What differs between the stores (capacity, how a position is found, how
-// serials follow an insertion or deletion) stays in the store.
+// serials follow an insertion or deletion) stays in the store. A record is
+// entered outside the store and put in only once it is whole.
 #pragma once
 
 #include <optional>
@@ -26,12 +27,13 @@ void insertRecord(Console& console, S& store) {
     console.errorLine(kInputError);
     return;
   }
-  Slot inserted = store.insertAt(*t);
-  if (!inserted) {
-    console.errorLine(inserted.error == StoreError::NoMemory ? kNotEnoughSpace : kInputError);
+  Slot entering = store.prepareInsert(*t);
+  if (!entering) {
+    console.errorLine(entering.error == StoreError::NoMemory ? kNotEnoughSpace : kInputError);
     return;
   }
-  enterRecord(console, *inserted.record);
+  enterRecord(console, *entering.record);
+  store.completeInsert(*t);
   console.printLine("Input complete!");
 }
 
@@ -72,7 +74,9 @@ void changeRecord(Console& console, S& store) {
   }
   printRecordLine(console, *record);
   console.printLine("Input the new information");
-  enterRecord(console, *record);
+  Data entered = *record;
+  enterRecord(console, entered);
+  *record = entered;
   console.printLine("Change complete!");
 }
 

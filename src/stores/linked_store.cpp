@@ -43,6 +43,8 @@ void LinkedStore::freeFrom(Student* node) {
 }
 
 void LinkedStore::release() {
+  if (entering_ != nullptr) nodes_.release(entering_);
+  entering_ = nullptr;
   if (!nodes_.releaseAll()) freeFrom(head);
   head = nullptr;
   last_ = nullptr;
@@ -60,12 +62,18 @@ Student* LinkedStore::nodeAt(int32_t position) const {
 
 Data* LinkedStore::recordAt(int32_t position) { return position >= 1 ? nodeAt(position) : nullptr; }
 
-Slot LinkedStore::insertAt(int32_t t) {
+Slot LinkedStore::prepareInsert(int32_t t) {
+  if (nodeAt(t) == nullptr) return {nullptr, StoreError::BadPosition};
+  if (entering_ == nullptr) entering_ = nodes_.allocate();
+  if (entering_ == nullptr) return {nullptr, StoreError::NoMemory};
+  *entering_ = Student{};
+  return {entering_};
+}
+
+void LinkedStore::completeInsert(int32_t t) {
   Student* before = nodeAt(t);
-  if (before == nullptr) return {nullptr, StoreError::BadPosition};
-  Student* q = nodes_.allocate();
-  if (q == nullptr) return {nullptr, StoreError::NoMemory};
-  *q = Student{};
+  Student* q = entering_;
+  entering_ = nullptr;
   q->next = before->next;
   before->next = q;
   // From the new record on, serials follow the positions.
@@ -74,7 +82,6 @@ Slot LinkedStore::insertAt(int32_t t) {
     serial = shiftSerial(serial, 1);
     p->iSerial = serial;
   }
-  return {q};
 }
 
 void LinkedStore::removeAt(int32_t t) {

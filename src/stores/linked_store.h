@@ -183,9 +183,11 @@ class LinkedStore {
   bool full() const { return false; }
   bool holdsOneRecord() const { return head && head->next && !head->next->next; }
   Data* recordAt(int32_t position);
-  // BadPosition past the end; NoMemory when no node can be had (the chain
-  // is then unchanged).
-  Slot insertAt(int32_t position);
+  // The node to fill in for an insertion at `position`, outside the chain
+  // until completeInsert(position); BadPosition past the end, NoMemory when
+  // no node can be had.
+  Slot prepareInsert(int32_t position);
+  void completeInsert(int32_t position);
   // `position` must hold a record.
   void removeAt(int32_t position);
 
@@ -226,6 +228,8 @@ class LinkedStore {
 
   NodeAllocator& nodes_;
   Student* last_ = nullptr;
+  // The node prepareInsert() gave, until it is in the chain.
+  Student* entering_ = nullptr;
 };
 
 static_assert(Store<LinkedStore>);

@@ -13,18 +13,24 @@ Data* SequentialStore::recordAt(int32_t position) {
   return &info[position - 1];
 }
 
-Slot SequentialStore::insertAt(int32_t t) {
+Slot SequentialStore::prepareInsert(int32_t t) {
   if (t < 0 || t > length) return {nullptr, StoreError::BadPosition};
   if (length == kCapacity) return {nullptr, StoreError::Full};
-  // Each record behind moves one slot on and takes the next serial; the new
-  // record keeps the serial of the record it displaced, or follows the last.
+  entering_ = Data{};
+  return {&entering_};
+}
+
+void SequentialStore::completeInsert(int32_t t) {
+  // The new record takes the serial of the record it displaces, or follows
+  // the last; each record behind moves one slot on and takes the next serial.
+  int32_t serial = t < length ? info[t].iSerial : t + 1;
   for (int32_t i = length - 1; i >= t; --i) {
     info[i + 1] = info[i];
     info[i + 1].iSerial = shiftSerial(info[i + 1].iSerial, 1);
   }
-  if (t == length) info[t].iSerial = t + 1;
+  info[t] = entering_;
+  info[t].iSerial = serial;
   ++length;
-  return {&info[t]};
 }
 
 void SequentialStore::removeAt(int32_t t) {

@@ -60,12 +60,18 @@ class SequentialStore {
   bool full() const { return length == kCapacity; }
   bool holdsOneRecord() const { return length == 1; }
   Data* recordAt(int32_t position);
-  // BadPosition outside 0..length; the caller checks full() first.
-  Slot insertAt(int32_t position);
+  // The record to fill in for an insertion at `position`, outside the table
+  // until completeInsert(position); BadPosition outside 0..length, Full
+  // when the table is.
+  Slot prepareInsert(int32_t position);
+  void completeInsert(int32_t position);
   // `position` must hold a record.
   void removeAt(int32_t position);
 
   void release() {}
+
+ private:
+  Data entering_ = {};
 };
 
 static_assert(Store<SequentialStore>);

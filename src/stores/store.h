@@ -65,7 +65,11 @@ concept Store = requires(S& store, const S& view, const Data& record, std::span<
   { view.full() } -> std::same_as<bool>;
   { view.holdsOneRecord() } -> std::same_as<bool>;
   { store.recordAt(position) } -> std::same_as<Data*>;
-  { store.insertAt(position) } -> std::same_as<Slot>;
+  // Insertion in two steps, so that a record being entered is never in the
+  // store: a record outside it to fill in (the position checked, a node
+  // made), then that record put in place with its serial.
+  { store.prepareInsert(position) } -> std::same_as<Slot>;
+  store.completeInsert(position);
   store.removeAt(position);
   // What "2-Initialize" does to the store before the structure choice.
   store.release();

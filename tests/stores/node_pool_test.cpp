@@ -215,7 +215,8 @@ TEST(NodePool, ALinkedStoreReleasesItsChainAtOnce) {
   for (int i = 1; i <= 1000; ++i) ASSERT_TRUE(store.place(record));
   store.closeLoading();
   EXPECT_EQ(chunks.asked.size(), 2u) << "the head node's page and the file's chunk";
-  ASSERT_TRUE(store.insertAt(1000));
+  ASSERT_TRUE(store.prepareInsert(1000));
+  store.completeInsert(1000);
   store.removeAt(1);
   store.release();
   EXPECT_EQ(store.head, nullptr);

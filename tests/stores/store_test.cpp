@@ -59,11 +59,15 @@ void apply(S& store, const Edit& edit) {
     store.removeAt(edit.position);
     return;
   }
-  Slot slot = store.insertAt(edit.position);
+  Rows before = rows(store);
+  Slot slot = store.prepareInsert(edit.position);
   ASSERT_TRUE(slot) << "insert at " << edit.position;
-  // The slot is the record at the new position, the one the dialog fills in.
-  EXPECT_EQ(slot.record, store.recordAt(edit.position + 1));
+  // The record the dialog fills in is outside the store until it is whole.
   setField(slot.record->sStuName, "z");
+  EXPECT_EQ(rows(store), before) << "insert at " << edit.position;
+  store.completeInsert(edit.position);
+  ASSERT_NE(store.recordAt(edit.position + 1), nullptr);
+  EXPECT_EQ(fieldText(store.recordAt(edit.position + 1)->sStuName), "z");
 }
 
 template <Store S>
@@ -131,7 +135,7 @@ template <Store S>
 void expectPositionsRefused(S& store) {
   load(store, {1, 2});
   for (int32_t position : {INT32_MIN, -1, 3, INT32_MAX}) {
-    Slot slot = store.insertAt(position);
+    Slot slot = store.prepareInsert(position);
     EXPECT_EQ(slot.record, nullptr) << position;
     EXPECT_EQ(slot.error, StoreError::BadPosition) << position;
   }
@@ -172,11 +176,13 @@ TEST(SequentialStore, TwoHundredRecordsFillTheTable) {
   load(store, serials);
   EXPECT_TRUE(store.full());
   EXPECT_EQ(store.place(datagen::record(201, "N", "n", true, 1)).error, StoreError::Full);
-  EXPECT_EQ(store.insertAt(0).error, StoreError::Full);
-  EXPECT_EQ(store.insertAt(201).error, StoreError::BadPosition) << "the position is checked first";
+  EXPECT_EQ(store.prepareInsert(0).error, StoreError::Full);
+  EXPECT_EQ(store.prepareInsert(201).error, StoreError::BadPosition)
+      << "the position is checked first";
   store.removeAt(200);
   EXPECT_FALSE(store.full());
-  ASSERT_TRUE(store.insertAt(199));
+  ASSERT_TRUE(store.prepareInsert(199));
+  store.completeInsert(199);
   EXPECT_TRUE(store.full());
   EXPECT_EQ(rows(store).back().first, 200);
 }
@@ -204,7 +210,7 @@ TEST(LinkedStore, NoNodeForAnInsertionLeavesTheChainAsItWas) {
   {
     LinkedStore store(nodes);
     load(store, {5, 6});
-    Slot slot = store.insertAt(1);
+    Slot slot = store.prepareInsert(1);
     EXPECT_EQ(slot.record, nullptr);
     EXPECT_EQ(slot.error, StoreError::NoMemory);
     EXPECT_EQ(rows(store), (Rows{{5, "a"}, {6, "b"}}));
@@ -217,9 +223,23 @@ TEST(LinkedStore, NoNodeForAnInsertionLeavesTheChainAsItWas) {
   EXPECT_EQ(nodes.live(), 0) << "the store frees its chain";
 }
 
+TEST(LinkedStore, AnInsertionNeverCompletedLeavesNoNode) {
+  // The input ended while the record was entered: the node goes with the
+  // chain, and until then another insertion takes it.
+  TestNodes nodes;
+  LinkedStore store(nodes);
+  load(store, {1});
+  Slot first = store.prepareInsert(1);
+  ASSERT_TRUE(first);
+  EXPECT_EQ(store.prepareInsert(0).record, first.record);
+  EXPECT_EQ(nodes.live(), 3);
+  store.release();
+  EXPECT_EQ(nodes.live(), 0);
+}
+
 TEST(LinkedStore, NothingToEditBeforeTheFirstLoading) {
   LinkedStore store;
-  EXPECT_EQ(store.insertAt(0).error, StoreError::BadPosition);
+  EXPECT_EQ(store.prepareInsert(0).error, StoreError::BadPosition);
   EXPECT_EQ(store.recordAt(1), nullptr);
   EXPECT_FALSE(store.holdsOneRecord());
   EXPECT_EQ(rows(store), Rows{});
