@@ -1,0 +1,174 @@
+#include "support/pty.h"
+
+#include <gtest/gtest.h>
+#include <pty.h>
+#include <signal.h>
+#include <sys/resource.h>
+#include <sys/select.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdlib>
+#include <regex>
+
+#include "support/process.h"
+
+namespace mis::test {
+
+namespace {
+
+// Wine's console draws its screen with escape sequences: moves of the
+// cursor to the right stand for spaces, the rest is dropped, and its lines
+// end in CR CR LF.
+std::string screenText(const std::string& raw) {
+  static const std::regex kRight("\x1b\\[([0-9]*)C");
+  static const std::regex kOther("\x1b\\[[0-9;?]*[ -/]*[@-~]|\x1b\\][^\x07]*\x07");
+  std::string text;
+  std::sregex_iterator end;
+  size_t last = 0;
+  for (std::sregex_iterator m(raw.begin(), raw.end(), kRight); m != end; ++m) {
+    text.append(raw, last, static_cast<size_t>(m->position()) - last);
+    text.append(m->str(1).empty() ? 1 : std::stoul(m->str(1)), ' ');
+    last = static_cast<size_t>(m->position() + m->length());
+  }
+  text.append(raw, last);
+  text = std::regex_replace(text, kOther, "");
+  return std::regex_replace(text, std::regex("\r\r\n"), "\r\n");
+}
+
+}  // namespace
+
+PtySession::PtySession(const std::string& cwd, const PtyOptions& options)
+    : launched_(programUnderTest().launched()) {
+  const std::vector<std::string>& command = programUnderTest().command;
+  pid_ = forkpty(&master_, nullptr, nullptr, nullptr);
+  if (pid_ == 0) {
+    if (chdir(cwd.c_str()) != 0) _exit(126);
+    setenv("LC_ALL", options.locale, 1);
+    for (const std::string& assignment : options.env) putenv(strdup(assignment.c_str()));
+    if (options.hangupIgnored) ::signal(SIGHUP, SIG_IGN);
+    // No core file from a SIGQUIT.
+    rlimit noCore{0, 0};
+    setrlimit(RLIMIT_CORE, &noCore);
+    std::vector<char*> argv;
+    for (const std::string& word : command) argv.push_back(const_cast<char*>(word.c_str()));
+    argv.push_back(nullptr);
+    execv(argv[0], argv.data());
+    _exit(127);
+  }
+}
+
+PtySession::~PtySession() {
+  if (pid_ > 0) {
+    kill(pid_, SIGKILL);
+    waitpid(pid_, nullptr, 0);
+  }
+  if (master_ >= 0) close(master_);
+}
+
+bool PtySession::waitFor(const std::string& text, int times, int timeoutMs) {
+  auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+  // Only what arrives is searched again, so a listing of a million records
+  // is waited for in linear time; wine's screen is read anew each time.
+  int found = count(text);
+  for (;;) {
+    if (found >= times) return true;
+    if (std::chrono::steady_clock::now() > deadline) return false;
+    size_t searched = out.size() < text.size() ? 0 : out.size() - text.size() + 1;
+    readSome(50);
+    if (launched_) {
+      found = count(text);
+      continue;
+    }
+    for (size_t at = out.find(text, searched); at != std::string::npos;
+         at = out.find(text, at + 1)) {
+      ++found;
+    }
+  }
+}
+
+void PtySession::drain(int ms) {
+  auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
+  while (std::chrono::steady_clock::now() < deadline) readSome(20);
+}
+
+void PtySession::type(std::string bytes) {
+  if (launched_) {
+    std::replace(bytes.begin(), bytes.end(), '\n', '\r');
+    for (int i = 0; i < 250 && (slaveSettings().c_lflag & ICANON); ++i) readSome(20);
+  }
+  ASSERT_EQ(write(master_, bytes.data(), bytes.size()), (ssize_t)bytes.size());
+}
+
+void PtySession::signal(int sig) { kill(pid_, sig); }
+
+void PtySession::hangUp() {
+  close(master_);
+  master_ = -1;
+}
+
+int PtySession::wait(int timeoutMs) {
+  drain(100);
+  auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+  int status = 0;
+  for (;;) {
+    if (waitpid(pid_, &status, WNOHANG) == pid_) {
+      pid_ = -1;
+      return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+    }
+    if (std::chrono::steady_clock::now() > deadline) return -1;
+    readSome(20);
+    usleep(10000);
+  }
+}
+
+termios PtySession::slaveSettings() {
+  termios t{};
+  tcgetattr(master_, &t);  // a pseudo-terminal's pair shares one set of settings
+  return t;
+}
+
+int PtySession::count(const std::string& text) const {
+  int n = 0;
+  for (size_t at = out.find(text); at != std::string::npos; at = out.find(text, at + 1)) ++n;
+  return n;
+}
+
+void PtySession::readSome(int ms) {
+  if (master_ < 0) {
+    usleep(static_cast<useconds_t>(ms) * 1000);
+    return;
+  }
+  fd_set set;
+  FD_ZERO(&set);
+  FD_SET(master_, &set);
+  timeval tv{0, ms * 1000};
+  if (select(master_ + 1, &set, nullptr, nullptr, &tv) > 0) {
+    char buffer[1 << 16];
+    ssize_t n = read(master_, buffer, sizeof buffer);
+    if (n > 0 && launched_) {
+      raw_.append(buffer, static_cast<size_t>(n));
+      out = screenText(raw_);
+    } else if (n > 0) {
+      out.append(buffer, static_cast<size_t>(n));
+    }
+  }
+}
+
+void loadAtTerminal(PtySession& pty, const std::string& answer, const std::string& file,
+                    const std::string& password, int listingMs) {
+  pty.type(answer + "\n");
+  ASSERT_TRUE(pty.waitFor("original file:"));
+  pty.type(file + "\n");
+  ASSERT_TRUE(pty.waitFor("finishing with \"enter\"", 1, listingMs));
+  pty.type(password + "\n");
+  ASSERT_TRUE(pty.waitFor("Input again to confirm:"));
+  pty.type(password + "\n");
+  ASSERT_TRUE(pty.waitFor("Initialization complete!"));
+  pty.type("k");  // one key, no Enter
+  ASSERT_TRUE(pty.waitFor("4-Exit"));
+}
+
+}  // namespace mis::test
