@@ -2,8 +2,8 @@
 #  - the in-process tests (mis_tests.exe), with standard input a pipe;
 #  - their console tests again in a terminal (script), where wine gives the
 #    program a console of its own;
-#  - a native build's end-to-end and terminal tests against mis.exe, with
-#    CR LF line ends: MIS_HOST_TESTS names that build's mis_tests.
+#  - a native build's end-to-end, terminal and rescue tests against mis.exe,
+#    with CR LF line ends: MIS_HOST_TESTS names that build's mis_tests.
 if(NOT CMAKE_CROSSCOMPILING_EMULATOR)
   message(STATUS "No wine: the Windows tests are built, not run.")
   return()
@@ -26,7 +26,7 @@ set(MIS_WINDOWS_TESTS windows_in_process windows_console)
 
 if(MIS_HOST_TESTS)
   add_test(NAME windows_transcripts
-    COMMAND ${MIS_HOST_TESTS} --gtest_filter=EndToEnd.*:Terminal.*)
+    COMMAND ${MIS_HOST_TESTS} --gtest_filter=EndToEnd.*:Terminal.*:Rescue.*)
   set_tests_properties(windows_transcripts PROPERTIES ENVIRONMENT
     "${MIS_WINE_ENV};MIS_PROGRAM=$<TARGET_FILE:mis>;MIS_LAUNCHER=${CMAKE_CROSSCOMPILING_EMULATOR};MIS_LINE_END=crlf")
   list(APPEND MIS_WINDOWS_TESTS windows_transcripts)

@@ -13,6 +13,7 @@
 #include "dialogs/arguments.h"
 #include "dialogs/program.h"
 #include "records/file_system.h"
+#include "records/rescue.h"
 #include "stores/node_pool.h"
 
 int main(int argc, char** argv) {
@@ -51,8 +52,8 @@ int main(int argc, char** argv) {
     mis::PosixTerminal terminal(STDIN_FILENO);
     mis::NodePool nodes;
     // The session itself reports memory that runs out (runProgram).
-    return mis::runProgram(
-        {in, out, terminal, nodes, mis::systemFileSystem(), codepage.codec.get()});
+    return mis::runProgram({in, out, terminal, nodes, mis::systemFileSystem(), codepage.codec.get(),
+                            &mis::systemRescue()});
   } catch (const std::bad_alloc&) {
     err.write(mis::kNoMemoryToStart);
     return 1;

@@ -19,6 +19,7 @@
 #include "dialogs/program.h"
 #include "records/file_name_windows.h"
 #include "records/file_system.h"
+#include "records/rescue.h"
 #include "stores/linked_store.h"
 #include "stores/node_pool.h"
 
@@ -96,8 +97,8 @@ int wmain(int argc, wchar_t** argv) {
     mis::OutputSink& out = converted ? static_cast<mis::OutputSink&>(*converted) : lines;
 
     mis::NodePool nodes;
-    return mis::runProgram(
-        {in, out, terminal, nodes, mis::systemFileSystem(), codec ? &*codec : nullptr});
+    return mis::runProgram({in, out, terminal, nodes, mis::systemFileSystem(),
+                            codec ? &*codec : nullptr, &mis::systemRescue()});
   } catch (const std::bad_alloc&) {
     err.write(mis::kNoMemoryToStart);
     return 1;

@@ -21,6 +21,9 @@ class Terminal {
   virtual bool waitKey(const std::function<void()>& ready) = 0;
   // Echo off takes effect before `ready` runs, for the same reason.
   virtual void setEcho(bool on, const std::function<void()>& ready) = 0;
+  // Whether the terminal that standard input was is gone (its window closed,
+  // its connection dropped): input that ended for that reason is a hangup.
+  virtual bool hungUp() { return false; }
 };
 
 // Turns echo off for its lifetime.

@@ -46,10 +46,9 @@ void onSignal(int sig) {
     errno = savedErrno;
     return;
   }
-  // Die of the signal as usual: the default action, delivered on return.
-  struct sigaction dfl {};
-  dfl.sa_handler = SIG_DFL;
-  sigaction(sig, &dfl, nullptr);
+  // Then what was there before, delivered on return: another handler (the
+  // rescue of the records) or the default action, which ends the program.
+  sigaction(sig, &gOldActions[sig], nullptr);
   raise(sig);
   errno = savedErrno;
 }
@@ -175,6 +174,12 @@ bool PosixTerminal::waitKey(const std::function<void()>& ready) {
     r = mbrlen(&c, 1, &state);
   }
   return true;
+}
+
+bool PosixTerminal::hungUp() {
+  // A terminal after a hangup answers every request with an error (EIO).
+  termios settings;
+  return interactive_ && tcgetattr(fd_, &settings) != 0;
 }
 
 void PosixTerminal::setEcho(bool on, const std::function<void()>& ready) {

@@ -13,6 +13,7 @@ class PosixTerminal : public Terminal {
   bool interactive() const { return interactive_; }
   bool waitKey(const std::function<void()>& ready) override;
   void setEcho(bool on, const std::function<void()>& ready) override;
+  bool hungUp() override;
 
  private:
   int fd_;

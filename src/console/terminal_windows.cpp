@@ -79,6 +79,12 @@ bool WindowsTerminal::waitKey(const std::function<void()>& ready) {
   return true;
 }
 
+bool WindowsTerminal::hungUp() {
+  // The console of a window that was closed is no console any more.
+  DWORD mode;
+  return interactive_ && !GetConsoleMode(input_, &mode);
+}
+
 void WindowsTerminal::setEcho(bool on, const std::function<void()>& ready) {
   if (interactive_ && !on && !gEchoGuard) {
     gEchoGuard.emplace(input_);

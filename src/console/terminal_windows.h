@@ -18,6 +18,7 @@ class WindowsTerminal : public Terminal {
   void* inputHandle() const { return input_; }
   bool waitKey(const std::function<void()>& ready) override;
   void setEcho(bool on, const std::function<void()>& ready) override;
+  bool hungUp() override;
 
  private:
   void* input_;

@@ -1,7 +1,9 @@
 // The Manager List's three editing dialogs, written once for both stores.
 // What differs between the stores (capacity, how a position is found, how
 // serials follow an insertion or deletion) stays in the store. A record is
-// entered outside the store and put in only once it is whole.
+// entered outside the store, and each change goes through the rescue, which
+// thus never sees a record half entered or a store half changed, and learns
+// that the records hold an edit no file has.
 #pragma once
 
 #include <optional>
@@ -11,12 +13,13 @@
 #include "dialogs/messages.h"
 #include "dialogs/screen.h"
 #include "records/record.h"
+#include "records/rescue.h"
 #include "stores/store.h"
 
 namespace mis {
 
 template <Store S>
-void insertRecord(Console& console, S& store) {
+void insertRecord(Console& console, S& store, Rescue& rescue) {
   if (store.full()) {
     console.errorLine("\aERR: Data is full.");
     return;
@@ -33,12 +36,12 @@ void insertRecord(Console& console, S& store) {
     return;
   }
   enterRecord(console, *entering.record);
-  store.completeInsert(*t);
+  rescue.edit([&] { store.completeInsert(*t); });
   console.printLine("Input complete!");
 }
 
 template <Store S>
-void deleteRecord(Console& console, S& store) {
+void deleteRecord(Console& console, S& store, Rescue& rescue) {
   if (store.holdsOneRecord()) {
     console.errorLine("\aERR: Data can't be deleted to empty.");
     return;
@@ -59,12 +62,12 @@ void deleteRecord(Console& console, S& store) {
     if (answer == 1) break;
     console.errorLine(kInputError);
   }
-  store.removeAt(*t);
+  rescue.edit([&] { store.removeAt(*t); });
   console.printLine("Delete complete!");
 }
 
 template <Store S>
-void changeRecord(Console& console, S& store) {
+void changeRecord(Console& console, S& store, Rescue& rescue) {
   console.printLine("Where do you want to change?");
   std::optional<int32_t> t = console.readNumber();
   Data* record = t ? store.recordAt(*t) : nullptr;
@@ -76,7 +79,7 @@ void changeRecord(Console& console, S& store) {
   console.printLine("Input the new information");
   Data entered = *record;
   enterRecord(console, entered);
-  *record = entered;
+  rescue.edit([&] { *record = entered; });
   console.printLine("Change complete!");
 }
 

@@ -22,15 +22,16 @@ namespace mis {
 // after Cut, a second line says where its earlier bytes are (`kept`).
 void reportExport(Console& console, WriteResult result, const std::string& kept);
 
+// Whether the file holds every record.
 template <Store S>
-void outputFile(Console& console, FileSystem& files, const S& store) {
+bool outputFile(Console& console, FileSystem& files, const S& store) {
   console.lineDiscard();
   console.printLine("Please input the name of the file:");
   Answer typed = console.readToken();
   if (!typed) {
     // A name too long for memory names no file; back to the Student List.
     console.errorLine(answerError(typed.error));
-    return;
+    return false;
   }
   const std::string& name = typed.text;
   WriteResult result;
@@ -64,6 +65,7 @@ void outputFile(Console& console, FileSystem& files, const S& store) {
     result = WriteResult::NoMemory;
   }
   reportExport(console, result, kept);
+  return result == WriteResult::Written;
 }
 
 }  // namespace mis

@@ -9,6 +9,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <utility>
 
 #include "console/console.h"
 #include "dialogs/messages.h"
@@ -61,11 +62,12 @@ class OutputLoan {
   bool active_ = false;
 };
 
-// The number of records loaded; nullopt when the store could not be
-// prepared (its error line is printed, nothing was asked).
+// The number of records loaded, and in `loaded` the name of their file as
+// typed; nullopt when the store could not be prepared (its error line is
+// printed, nothing was asked).
 template <Store S>
 std::optional<int64_t> loadRecords(Console& console, FileSystem& files, S& store,
-                                   std::string& password) {
+                                   std::string& password, std::string& loaded) {
   if (!store.prepareLoading()) {
     console.errorLine(kNotEnoughSpace);
     return std::nullopt;
@@ -143,6 +145,7 @@ std::optional<int64_t> loadRecords(Console& console, FileSystem& files, S& store
       console.errorLine(kCannotOpenFile);
       continue;
     }
+    loaded = std::move(name.text);
     break;
   }
   store.closeLoading();

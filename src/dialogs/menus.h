@@ -18,6 +18,7 @@
 #include "dialogs/messages.h"
 #include "dialogs/password.h"
 #include "dialogs/queries.h"
+#include "records/rescue.h"
 #include "stores/store.h"
 
 namespace mis {
@@ -67,33 +68,40 @@ Structure choose(Console& console);
 void printHelp(Console& console);
 
 template <Store S>
-void studentList(Console& console, FileSystem& files, S& store) {
+void studentList(Console& console, FileSystem& files, S& store, Rescue& rescue) {
   using Next = std::optional<SubMenuExit>;
   const MenuEntry<SubMenuExit> entries[] = {
       {"1-Search for information", [&]() -> Next { return searchRecords(console, store), Next(); }},
       {"2-Search by score", [&]() -> Next { return searchByScore(console, store), Next(); }},
       {"3-Find statistics", [&]() -> Next { return showStatistics(console, store), Next(); }},
-      {"4-Output a file", [&]() -> Next { return outputFile(console, files, store), Next(); }},
+      {"4-Output a file",
+       [&]() -> Next {
+         if (outputFile(console, files, store)) rescue.saved();
+         return {};
+       }},
       {"5-Exit to main menu", [&]() -> Next { return SubMenuExit::MainMenu; }},
   };
   runMenu<SubMenuExit>(console, kListTitle, 1, entries);
 }
 
 template <Store S>
-void managerList(Console& console, S& store, const std::string& password) {
+void managerList(Console& console, S& store, const std::string& password, Rescue& rescue) {
   if (inputPassword(console, password) != PasswordCheck::Match) return;
   using Next = std::optional<SubMenuExit>;
   const MenuEntry<SubMenuExit> entries[] = {
-      {"1-Insert information", [&]() -> Next { return insertRecord(console, store), Next(); }},
-      {"2-Delete information", [&]() -> Next { return deleteRecord(console, store), Next(); }},
-      {"3-Change information", [&]() -> Next { return changeRecord(console, store), Next(); }},
+      {"1-Insert information",
+       [&]() -> Next { return insertRecord(console, store, rescue), Next(); }},
+      {"2-Delete information",
+       [&]() -> Next { return deleteRecord(console, store, rescue), Next(); }},
+      {"3-Change information",
+       [&]() -> Next { return changeRecord(console, store, rescue), Next(); }},
       {"4-Exit to main menu", [&]() -> Next { return SubMenuExit::MainMenu; }},
   };
   runMenu<SubMenuExit>(console, kListTitle, 1, entries);
 }
 
 template <Store S>
-SubMenuExit settingList(Console& console, S& store, std::string& password) {
+SubMenuExit settingList(Console& console, S& store, std::string& password, Rescue& rescue) {
   if (inputPassword(console, password) != PasswordCheck::Match) return SubMenuExit::MainMenu;
   using Next = std::optional<SubMenuExit>;
   const MenuEntry<SubMenuExit> entries[] = {
@@ -106,6 +114,8 @@ SubMenuExit settingList(Console& console, S& store, std::string& password) {
        }},
       {"2-Initialize",
        [&]() -> Next {
+         // The records' edits go with them, as "2-Initialize" has it.
+         rescue.forget();
          store.release();
          return SubMenuExit::Initialize;
        }},
@@ -115,15 +125,18 @@ SubMenuExit settingList(Console& console, S& store, std::string& password) {
 }
 
 template <Store S>
-MainMenuExit mainMenu(Console& console, FileSystem& files, S& store, std::string& password) {
+MainMenuExit mainMenu(Console& console, FileSystem& files, S& store, std::string& password,
+                      Rescue& rescue) {
   using Next = std::optional<MainMenuExit>;
   const MenuEntry<MainMenuExit> entries[] = {
       {"0-Help", [&]() -> Next { return printHelp(console), Next(); }},
-      {"1-Student List", [&]() -> Next { return studentList(console, files, store), Next(); }},
-      {"2-Manager List", [&]() -> Next { return managerList(console, store, password), Next(); }},
+      {"1-Student List",
+       [&]() -> Next { return studentList(console, files, store, rescue), Next(); }},
+      {"2-Manager List",
+       [&]() -> Next { return managerList(console, store, password, rescue), Next(); }},
       {"3-Setting List",
        [&]() -> Next {
-         if (settingList(console, store, password) == SubMenuExit::Initialize) {
+         if (settingList(console, store, password, rescue) == SubMenuExit::Initialize) {
            return MainMenuExit::Initialize;
          }
          return {};

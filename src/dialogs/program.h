@@ -1,7 +1,7 @@
-// The whole program over injectable input, output, terminal, node allocator
-// and file system: the outer loop of structure choice, loading and main menu.
-// `main` only wires the real ones, so a test or a fuzzer can drive a complete
-// session in-process and see it end.
+// The whole program over injectable input, output, terminal, node allocator,
+// file system and rescue: the outer loop of structure choice, loading and
+// main menu. `main` only wires the real ones, so a test or a fuzzer can drive
+// a complete session in-process and see it end.
 #pragma once
 
 #include <string_view>
@@ -14,6 +14,7 @@ class Terminal;
 class NodeAllocator;
 class TextCodec;
 class FileSystem;
+class Rescue;
 
 struct ProgramIo {
   InputSource& in;
@@ -22,6 +23,9 @@ struct ProgramIo {
   NodeAllocator& nodes;
   FileSystem& files;
   const TextCodec* codec = nullptr;
+  // What writes the edited records when a hangup ends the session; none
+  // when nothing outside can end it.
+  Rescue* rescue = nullptr;
 };
 
 // 0 when the user leaves through "4-Exit", 1 when the input ends first.

@@ -4,6 +4,12 @@
 // store the menus carry.
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "records/rescue.h"
 #include "support/fixture.h"
 
 namespace mis::test {
@@ -169,6 +175,98 @@ TEST(Editing, WrongPasswordLeavesTheStoreAsItWas) {
     const std::string expected = kAskPassword + "\aERR: Wrong password.\n" + mainMenuText();
     EXPECT_EQ(d.out.substr(0, expected.size()), expected);
     EXPECT_NE(d.out.find("81 to 90: 2\n91 to 100: 0\nAverage: 90.00\n"), std::string::npos);
+  }
+}
+
+// What a rescue would write at any moment: the records as the walk it was
+// given shows them, once an edit has completed and until a file has them.
+class SnapshotRescue : public Rescue {
+ public:
+  void watch(const std::string& dataFile, RecordWalk records) override {
+    watched = dataFile;
+    records_ = records;
+    unsaved_ = false;
+  }
+  void forget() override {
+    records_ = {};
+    unsaved_ = false;
+  }
+  void saved() override { unsaved_ = false; }
+  void rescueNow() override {}
+  // The records' bytes; nullopt when nothing would be written.
+  std::optional<std::string> rescued() const {
+    if (!unsaved_ || records_.walk == nullptr) return std::nullopt;
+    std::string bytes;
+    auto take = [](const Data& record, void* context) {
+      unsigned char data[kRecordSize];
+      encodeData(record, data);
+      static_cast<std::string*>(context)->append(reinterpret_cast<char*>(data), kRecordSize);
+      return true;
+    };
+    records_.walk(records_.store, take, &bytes);
+    return bytes;
+  }
+  std::string watched;
+
+ protected:
+  void beginEdit() override {}
+  void endEdit() override { unsaved_ = true; }
+
+ private:
+  RecordWalk records_;
+  bool unsaved_ = false;
+};
+
+// Input a byte at a time, with `tap` run before each read: wherever the
+// dialog waits, a signal may come.
+class TappedInput : public InputSource {
+ public:
+  TappedInput(std::string data, std::function<void()> tap)
+      : data_(std::move(data)), tap_(std::move(tap)) {}
+  long read(char* buffer, size_t) override {
+    tap_();
+    if (pos_ == data_.size()) return 0;
+    buffer[0] = data_[pos_++];
+    return 1;
+  }
+
+ private:
+  std::string data_;
+  std::function<void()> tap_;
+  size_t pos_ = 0;
+};
+
+TEST(Editing, ARescueSeesOnlyWholeEdits) {
+  // An insertion, a deletion and a change, then the export: read by read, a
+  // rescue writes nothing, then each edit's records in turn, never a record
+  // half entered or a store half changed, then nothing again.
+  Fixture f({record(1, "S1", "a", true, 50), record(2, "S2", "b", false, 60),
+             record(3, "S3", "c", true, 70)});
+  const std::string edits = "2\npw\n1\n1\nS9 z\n1\n77\n2\n1\n1\n3\n2\nS8 y\n0\n55\n4\n";
+  const std::string inserted =
+      datagen::encode({record(1, "S1", "a", true, 50), record(2, "S9", "z", true, 77),
+                       record(3, "S2", "b", false, 60), record(4, "S3", "c", true, 70)});
+  const std::string deleted =
+      datagen::encode({record(1, "S9", "z", true, 77), record(2, "S2", "b", false, 60),
+                       record(3, "S3", "c", true, 70)});
+  const std::string changed =
+      datagen::encode({record(1, "S9", "z", true, 77), record(2, "S8", "y", false, 55),
+                       record(3, "S3", "c", true, 70)});
+  for (Structure st : kBothStructures) {
+    SnapshotRescue rescue;
+    std::vector<std::optional<std::string>> seen;
+    TappedInput in(f.load(st) + edits + "1\n4\n" + f.file("out") + "\n5\n4\n", [&] {
+      std::optional<std::string> now = rescue.rescued();
+      if (seen.empty() || seen.back() != now) seen.push_back(now);
+    });
+    StringOutput out;
+    NoTerminal terminal;
+    EXPECT_EQ(
+        runProgram({in, out, terminal, heapNodeAllocator(), systemFileSystem(), nullptr, &rescue}),
+        0);
+    EXPECT_EQ(rescue.watched, f.file("data.dat"));
+    using Seen = std::vector<std::optional<std::string>>;
+    EXPECT_EQ(seen, (Seen{std::nullopt, inserted, deleted, changed, std::nullopt})) << name(st);
   }
 }
 
