@@ -115,6 +115,55 @@ TEST(EndToEnd, SampleClassLoads) {
             datagen::encode(datagen::sampleClass()));
 }
 
+// Each export over an earlier file named as users type it, relative to the
+// current folder: the file is replaced and nothing stays beside it.
+TEST(EndToEnd, ExportsReplaceEarlierFilesNamedInTheCurrentFolder) {
+  TempDir dir;
+  const std::vector<Data> two = {record(1, "S001", "Li", true, 87),
+                                 record(2, "S002", "Wu", false, 93)};
+  writeFile(dir.file("in.csv"), "number,name,gender,score\n2023001,Li,M,87\n");
+  const std::string exported = line(1, "S001", "Li", true, 87) + line(2, "S002", "Wu", false, 93);
+  const struct {
+    const char* file;
+    std::string input;              // for the dialog
+    std::vector<std::string> args;  // for a command
+    std::string bytes;              // what the file holds afterwards
+  } cases[] = {
+      {"out.txt",
+       "1\nclass.dat\npw\npw\n1\n4\nout\n5\n4\n",
+       {},
+       programUnderTest().crlf ? withCrLf(exported) : exported},
+      {"copy.dat", "2\nclass.dat\npw\npw\n1\n4\ncopy.dat\n5\n4\n", {}, datagen::encode(two)},
+      {"o.csv", "", {"export", "class.dat", "o.csv"}, ""},
+      {"new.dat",
+       "",
+       {"import", "--force", "in.csv", "new.dat"},
+       datagen::encode({record(1, "2023001", "Li", true, 87)})},
+  };
+  for (const auto& c : cases) {
+    writeFile(dir.file(c.file), "an earlier, longer file that must go");
+    datagen::writeDataFile(dir.file("class.dat"), two);
+    ProcessOptions options;
+    options.cwd = dir.path();
+    options.args = c.args;
+    ProcessResult r = runMis(c.input, options);
+    EXPECT_EQ(r.exitCode, 0) << c.file << ": " << r.err;
+    if (c.args.empty()) {
+      EXPECT_NE(r.out.find("Please input the name of the file:\nComplete!\n"), std::string::npos)
+          << c.file;
+    }
+    std::string now = readFile(dir.file(c.file));
+    if (c.bytes.empty()) {
+      EXPECT_NE(now.find("serial,number,name,gender,score\r\n1,S001,Li,"), std::string::npos)
+          << now;
+    } else {
+      EXPECT_EQ(now, c.bytes) << c.file;
+    }
+  }
+  EXPECT_EQ(namesIn(dir.path()), (std::vector<std::string>{"class.dat", "copy.dat", "in.csv",
+                                                           "new.dat", "o.csv", "out.txt"}));
+}
+
 // A data file that the program under test writes ("4-Output a file" of a
 // linked list) loads in build/mis, which writes the same bytes, and back: the
 // Windows build and the Linux one, when the Windows build is under test.

@@ -302,13 +302,30 @@ class WindowsFileSystem : public FileSystem {
 
  private:
   // Puts the file `from` in the place of `to`: ReplaceFileW where a file is
-  // there (it keeps that file's security), else a move.
+  // there (it keeps that file's security), else a move. Both get full
+  // paths: not every ReplaceFileW finds the folder of a bare name.
   static bool replace(const wchar_t* from, const std::wstring& to) {
-    if (GetFileAttributesW(to.c_str()) == INVALID_FILE_ATTRIBUTES) {
-      return MoveFileExW(from, to.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH) != 0;
+    std::optional<std::wstring> source = fullPath(from), target = fullPath(to.c_str());
+    if (!source || !target) return false;
+    if (GetFileAttributesW(target->c_str()) == INVALID_FILE_ATTRIBUTES) {
+      return MoveFileExW(source->c_str(), target->c_str(),
+                         MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH) != 0;
     }
-    return ReplaceFileW(to.c_str(), from, nullptr, REPLACEFILE_IGNORE_MERGE_ERRORS, nullptr,
-                        nullptr) != 0;
+    return ReplaceFileW(target->c_str(), source->c_str(), nullptr, REPLACEFILE_IGNORE_MERGE_ERRORS,
+                        nullptr, nullptr) != 0;
+  }
+
+  // nullopt when memory is short: no file function may throw.
+  static std::optional<std::wstring> fullPath(const wchar_t* name) try {
+    DWORD size = GetFullPathNameW(name, 0, nullptr, nullptr);
+    if (size == 0) return std::nullopt;
+    std::wstring path(size, L'\0');
+    size = GetFullPathNameW(name, size, path.data(), nullptr);
+    if (size == 0 || size >= path.size()) return std::nullopt;
+    path.resize(size);
+    return path;
+  } catch (const std::bad_alloc&) {
+    return std::nullopt;
   }
 
   // Closes a temporary and takes it off the list, removing the file unless
