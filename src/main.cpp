@@ -14,7 +14,7 @@
 #include "dialogs/program.h"
 #include "records/file_system.h"
 #include "records/rescue.h"
-#include "stores/node_pool.h"
+#include "stores/node_arena.h"
 
 int main(int argc, char** argv) {
   // A write past a file-size limit fails with an error (an export says so)
@@ -50,7 +50,7 @@ int main(int argc, char** argv) {
     mis::OutputSink& out =
         codepage.output ? static_cast<mis::OutputSink&>(*codepage.output) : terminalOut;
     mis::PosixTerminal terminal(STDIN_FILENO);
-    mis::NodePool nodes;
+    mis::NodeArena nodes;
     // The session itself reports memory that runs out (runProgram).
     return mis::runProgram({in, out, terminal, nodes, mis::systemFileSystem(), codepage.codec.get(),
                             &mis::systemRescue()});

@@ -21,7 +21,7 @@
 #include "records/file_system.h"
 #include "records/rescue.h"
 #include "stores/linked_store.h"
-#include "stores/node_pool.h"
+#include "stores/node_arena.h"
 
 namespace {
 
@@ -96,7 +96,7 @@ int wmain(int argc, wchar_t** argv) {
     }
     mis::OutputSink& out = converted ? static_cast<mis::OutputSink&>(*converted) : lines;
 
-    mis::NodePool nodes;
+    mis::NodeArena nodes;
     return mis::runProgram({in, out, terminal, nodes, mis::systemFileSystem(),
                             codec ? &*codec : nullptr, &mis::systemRescue()});
   } catch (const std::bad_alloc&) {

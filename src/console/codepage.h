@@ -18,6 +18,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #ifndef _WIN32
 #include <iconv.h>
@@ -118,11 +119,11 @@ class GbkOutput : public OutputSink {
 #endif
   // By the character's bytes, a lead byte low: on a little-endian machine, the
   // two bytes as one number read straight from the text.
-  UntouchedBlock<Shown> table_ = UntouchedBlock<Shown>::zeroed(1 << 16);
+  std::vector<Shown> table_ = std::vector<Shown>(1 << 16);
   std::optional<char> carry_;  // a lead byte that ended the last buffer
   // Room for the conversion of one console block, so that a block normally
   // leaves in one write.
-  UntouchedBlock<char> buffer_ = UntouchedBlock<char>(1 << 17);
+  std::vector<char> buffer_ = std::vector<char>(1 << 17);
   size_t used_ = 0;
 };
 

@@ -55,10 +55,9 @@ Console::Console(InputSource& in, OutputSink& out, Terminal& terminal)
       target_(gbk_ ? gbk_->terminal() : out),
       growth_(gbk_ ? GbkOutput::kGrowth : 1),
       slack_(gbk_ ? GbkOutput::kSlack : 0),
-      output_(kOutputBlock + roomFor(kPiece)),
-      buffer_(output_.data()),
-      bufferSize_(output_.size()),
-      input_(UntouchedBlock<char>::zeroed(kInputBlock)) {}
+      outputSize_(kOutputBlock + roomFor(kPiece)),
+      output_(new char[outputSize_]),
+      input_(new char[kInputBlock]()) {}
 
 Console::~Console() { flush(); }
 
@@ -75,52 +74,35 @@ void Console::print(std::string_view text) {
       out = std::copy(p, stop, out);
       p = stop;
     }
-    used_ = static_cast<size_t>(out - buffer_);
+    used_ = static_cast<size_t>(out - output_.get());
   }
-  if (used_ >= block_) flush();
+  if (used_ >= kOutputBlock) flush();
 }
 
 void Console::printLine(std::string_view text) {
   print(text);
   *room(1) = '\n';
-  if (++used_ >= block_) flush();
+  if (++used_ >= kOutputBlock) flush();
 }
 
 void Console::printNumber(long long value) {
   char* out = room(20);
-  used_ = static_cast<size_t>(std::to_chars(out, out + 20, value).ptr - buffer_);
-  if (used_ >= block_) flush();
+  used_ = static_cast<size_t>(std::to_chars(out, out + 20, value).ptr - output_.get());
+  if (used_ >= kOutputBlock) flush();
 }
 
 void Console::separator() { printLine("\n************************************************\n"); }
 
 void Console::flush() {
   if (used_ == 0) return;
-  target_.write(std::string_view(buffer_, used_));
+  target_.write(std::string_view(output_.get(), used_));
   used_ = 0;
-}
-
-bool Console::borrowBuffer(std::span<char> memory) {
-  if (buffer_ != output_.data() || memory.size() < output_.size()) return false;
-  useBuffer(memory.data(), memory.size());
-  return true;
-}
-
-void Console::returnBuffer() {
-  if (buffer_ != output_.data()) useBuffer(output_.data(), output_.size());
-}
-
-void Console::useBuffer(char* buffer, size_t size) {
-  flush();
-  buffer_ = buffer;
-  bufferSize_ = size;
-  block_ = size - roomFor(kPiece);
 }
 
 bool Console::fill() {
   if (ended_) return false;
   flush();
-  long n = in_.read(input_.data(), input_.size());
+  long n = in_.read(input_.get(), kInputBlock);
   if (n <= 0) {
     // A read error ends the dialog like the end of input: there is nothing
     // more to read either way.
@@ -146,7 +128,7 @@ int Console::get() {
 void Console::lineDiscard() {
   for (;;) {
     if (inPos_ == inEnd_ && !fill()) throw EndOfInput{};
-    const char* start = input_.data() + inPos_;
+    const char* start = input_.get() + inPos_;
     const void* newline = std::memchr(start, '\n', inEnd_ - inPos_);
     if (newline != nullptr) {
       inPos_ += static_cast<size_t>(static_cast<const char*>(newline) - start) + 1;
@@ -191,7 +173,7 @@ Answer Console::readToken() {
   Answer answer;
   try {
     for (;;) {
-      const char* start = input_.data() + inPos_;
+      const char* start = input_.get() + inPos_;
       size_t n = 0;
       while (inPos_ + n < inEnd_ && !isSpace(static_cast<unsigned char>(start[n]))) ++n;
       answer.text.append(start, n);
@@ -235,11 +217,11 @@ Answer Console::readLineAs(bool secret) {
   auto take = [&](bool keep) {
     for (;;) {
       if (inPos_ == inEnd_) {
-        if (secret) wipeBytes(input_.data() + secretFrom, inEnd_ - secretFrom);
+        if (secret) wipeBytes(input_.get() + secretFrom, inEnd_ - secretFrom);
         secretFrom = 0;
         if (!fill()) return;
       }
-      const char* start = input_.data() + inPos_;
+      const char* start = input_.get() + inPos_;
       const void* newline = std::memchr(start, '\n', inEnd_ - inPos_);
       size_t n = newline ? static_cast<size_t>(static_cast<const char*>(newline) - start)
                          : inEnd_ - inPos_;
@@ -261,7 +243,7 @@ Answer Console::readLineAs(bool secret) {
     answer.error = AnswerError::TooLong;
     take(false);
   }
-  if (secret) wipeBytes(input_.data() + secretFrom, inPos_ - secretFrom);
+  if (secret) wipeBytes(input_.get() + secretFrom, inPos_ - secretFrom);
   return answer;
 }
 

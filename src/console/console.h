@@ -23,55 +23,6 @@
 
 namespace mis {
 
-// Zeroed memory straight from the system (console_posix.cpp,
-// console_windows.cpp), whose pages stay untouched until written; null when
-// there is none. The C library's calloc promises that only for a block above
-// its own mapping threshold: a smaller one it takes from the heap and clears,
-// touching every page.
-void* systemZeroedPages(size_t bytes);
-void releaseSystemPages(void* base, size_t bytes);
-
-// Memory left as the system gives it: a page is first touched when written,
-// so that a large buffer or table of which a session uses little costs
-// little (on a virtual machine the first touch of a page costs more than
-// filling it). Zeroed() blocks read as zero bytes before they are written.
-template <class T>
-class UntouchedBlock {
- public:
-  explicit UntouchedBlock(size_t size)
-      : UntouchedBlock(size, std::malloc(size * sizeof(T)), Source::Heap) {}
-  static UntouchedBlock zeroed(size_t size) {
-#if MIS_HEAP_BUFFERS
-    return UntouchedBlock(size, std::calloc(size, sizeof(T)), Source::Heap);
-#else
-    return UntouchedBlock(size, systemZeroedPages(size * sizeof(T)), Source::System);
-#endif
-  }
-  T* data() { return data_.get(); }
-  const T* data() const { return data_.get(); }
-  size_t size() const { return data_.get_deleter().size; }
-  T& operator[](size_t i) { return data_[i]; }
-
- private:
-  enum class Source { Heap, System };
-  struct Free {
-    size_t size;
-    Source source;
-    void operator()(T* p) const {
-      if (source == Source::System) {
-        releaseSystemPages(p, size * sizeof(T));
-      } else {
-        std::free(p);
-      }
-    }
-  };
-  UntouchedBlock(size_t size, void* memory, Source source)
-      : data_(static_cast<T*>(memory), Free{size, source}) {
-    if (memory == nullptr) throw std::bad_alloc();
-  }
-  std::unique_ptr<T[], Free> data_;
-};
-
 class Terminal;
 class GbkOutput;
 
@@ -168,16 +119,6 @@ class Console {
   Answer readSecretLine();
   void keyPause();
   void flush();
-  // Output goes into `memory`, lent by its owner until returnBuffer(),
-  // instead of the console's own buffer, and leaves each time nearly all of
-  // it is full: a listing of a large file then takes a few writes instead of
-  // hundreds. False, and nothing changes, when the memory holds less than
-  // the console's own buffer or memory is already borrowed.
-  bool borrowBuffer(std::span<char> memory);
-  // Writes what the borrowed memory holds and goes back to the console's own
-  // buffer; the memory is not touched again.
-  void returnBuffer();
-
   void setTextCodec(const TextCodec* codec) { codec_ = codec; }
 
  private:
@@ -191,14 +132,10 @@ class Console {
   // The most that `size` bytes of text take in the output buffer once
   // converted, with the conversion's scratch room.
   size_t roomFor(size_t size) const { return size * growth_ + slack_; }
-  // Writes what the output buffer holds, and has output go into `size`
-  // bytes at `buffer` from then on, in blocks that leave room behind them
-  // for the largest piece of text that print() writes at once.
-  void useBuffer(char* buffer, size_t size);
   // Where `size` bytes of text go in the output buffer, converted.
   char* room(size_t size) {
-    if (bufferSize_ - used_ < roomFor(size)) flush();
-    return buffer_ + used_;
+    if (outputSize_ - used_ < roomFor(size)) flush();
+    return output_.get() + used_;
   }
 
   InputSource& in_;
@@ -208,16 +145,15 @@ class Console {
   OutputSink& target_;  // the terminal, which takes the text as converted
   size_t growth_;       // the most a byte of text becomes
   size_t slack_;        // and the scratch room the conversion needs
-  UntouchedBlock<char> output_;
-  // Where output goes: the console's own buffer, or memory borrowed for a
-  // while (borrowBuffer), written each time a block of it is full.
-  char* buffer_;
-  size_t bufferSize_;
-  size_t block_ = kOutputBlock;  // as useBuffer() sets it for the own buffer
+  // Output leaves once a block of it is there (kOutputBlock); behind the
+  // block there is room for the largest piece of text that print() writes at
+  // once.
+  size_t outputSize_;
+  std::unique_ptr<char[]> output_;
   size_t used_ = 0;
   // Zeroed, as secret lines pass through it: around a wiped line there are
   // only zero bytes and what was read, never what the memory held before.
-  UntouchedBlock<char> input_;
+  std::unique_ptr<char[]> input_;
   size_t inPos_ = 0;
   size_t inEnd_ = 0;
   bool ended_ = false;

@@ -1,9 +1,7 @@
 // Standard input and output on POSIX: plain read and write on the file
-// descriptors, retried when a signal interrupts them; zeroed pages mapped
-// from the system.
+// descriptors, retried when a signal interrupts them.
 #include "console/console.h"
 
-#include <sys/mman.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -27,15 +25,6 @@ void FdOutput::write(std::string_view bytes) {
     }
     bytes.remove_prefix(static_cast<size_t>(n));
   }
-}
-
-void* systemZeroedPages(size_t bytes) {
-  void* base = mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
-  return base == MAP_FAILED ? nullptr : base;
-}
-
-void releaseSystemPages(void* base, size_t bytes) {
-  if (base != nullptr) munmap(base, bytes);
 }
 
 }  // namespace mis

@@ -86,13 +86,4 @@ long ConsoleLineInput::read(char* buffer, size_t size) {
   return static_cast<long>(n);
 }
 
-void* systemZeroedPages(size_t bytes) {
-  return VirtualAlloc(nullptr, bytes, MEM_RESERVE | MEM_COMMIT, PAGE_READWRITE);
-}
-
-void releaseSystemPages(void* base, size_t bytes) {
-  (void)bytes;
-  if (base != nullptr) VirtualFree(base, 0, MEM_RELEASE);
-}
-
 }  // namespace mis

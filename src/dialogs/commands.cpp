@@ -114,9 +114,10 @@ bool forEachRecord(const std::string& name, const CommandIo& io,
     complain(io, "cannot open " + quoted(name));
     return false;
   }
-  const Data* record = file.next();
-  warnIfNoDataFile(name, file, record, io);
-  for (; record != nullptr; record = file.next()) each(*record);
+  Data record;
+  bool more = file.next(record);
+  warnIfNoDataFile(name, file, more ? &record : nullptr, io);
+  for (; more; more = file.next(record)) each(record);
   if (file.failed()) {
     complain(io, "cannot read " + quoted(name));
     return false;

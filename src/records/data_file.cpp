@@ -15,7 +15,6 @@ bool DataFileReader::open(const std::string& name) {
   close();
   pos_ = end_ = 0;
   failed_ = atEnd_ = false;
-  records_ = 0;
   size_ = 0;
   if (name.empty() || name.find('\0') != std::string::npos) return false;
   if (!buffer_) buffer_.reset(new unsigned char[kBlock]);
@@ -28,7 +27,13 @@ bool DataFileReader::open(const std::string& name) {
   }
   file_ = file;
   size_ = info->size;
-  records_ = static_cast<int64_t>(size_ / kRecordSize);
+  return true;
+}
+
+bool DataFileReader::next(Data& record) {
+  if (end_ - pos_ < kRecordSize && !refill()) return false;
+  decodeData(buffer_.get() + pos_, record);
+  pos_ += kRecordSize;
   return true;
 }
 
@@ -52,28 +57,6 @@ bool DataFileReader::refill() {
     end_ += static_cast<size_t>(n);
   }
   return end_ >= kRecordSize;
-}
-
-std::span<const Data> DataFileReader::readInto(std::span<unsigned char> room) {
-  // The piece of a record that the last read ended with comes first.
-  size_t piece = end_ - pos_;
-  std::memcpy(room.data(), buffer_.get() + pos_, piece);
-  long n = files_.read(file_, room.data() + piece, room.size() / kRecordSize * kRecordSize - piece);
-  if (n <= 0) {
-    failed_ = n < 0;
-    atEnd_ = n == 0;  // the piece, if any, is the end
-    return {};
-  }
-  size_t bytes = piece + static_cast<size_t>(n);
-  size_t count = bytes / kRecordSize;
-  // The piece of a record at the end goes to the front of the block, where
-  // the next read goes on behind it.
-  pos_ = 0;
-  end_ = bytes % kRecordSize;
-  std::memcpy(buffer_.get(), room.data() + count * kRecordSize, end_);
-  if (count == 0) return nextRecords();
-  static_assert(kRecordSize % alignof(Data) == 0);
-  return {std::launder(reinterpret_cast<const Data*>(room.data())), count};
 }
 
 }  // namespace mis

@@ -1,12 +1,19 @@
 // Record encoding and the record line.
 #include "records/record.h"
 
-#include <bit>
-#include <charconv>
 #include <cstdint>
 #include <cstring>
 
 namespace mis {
+
+void decodeData(const unsigned char* b, Data& d) {
+  d.iSerial = static_cast<int32_t>(uint32_t{b[0]} | uint32_t{b[1]} << 8 | uint32_t{b[2]} << 16 |
+                                   uint32_t{b[3]} << 24);
+  std::memcpy(d.sStuNum, b + 4, sizeof d.sStuNum);
+  std::memcpy(d.sStuName, b + 15, sizeof d.sStuName);
+  d.bGender = b[25];
+  d.siCScore = static_cast<int16_t>(static_cast<uint16_t>(b[26] | b[27] << 8));
+}
 
 void encodeData(const Data& d, unsigned char* b) {
   auto serial = static_cast<uint32_t>(d.iSerial);

@@ -3,11 +3,9 @@
 #pragma once
 
 #include <algorithm>
-#include <bit>
 #include <charconv>
 #include <cstddef>
 #include <cstdint>
-#include <cstring>
 #include <string>
 #include <string_view>
 
@@ -50,21 +48,8 @@ inline constexpr size_t kStuNameLength = sizeof(Data::sStuName) - 1;
 inline constexpr std::string_view kMaleLabel = "\xC4\xD0\t";
 inline constexpr std::string_view kFemaleLabel = "\xC5\xAE\t";
 
-// A record from its 28 bytes in the file. On a little-endian machine the
-// layout above is the struct's own, and the record is one copy: a reader
-// that copies it on at once then need not wait for narrow writes to land.
-inline void decodeData(const unsigned char* bytes, Data& record) {
-  if constexpr (std::endian::native == std::endian::little) {
-    std::memcpy(&record, bytes, sizeof record);
-  } else {
-    record.iSerial = static_cast<int32_t>(uint32_t{bytes[0]} | uint32_t{bytes[1]} << 8 |
-                                          uint32_t{bytes[2]} << 16 | uint32_t{bytes[3]} << 24);
-    std::memcpy(record.sStuNum, bytes + 4, sizeof record.sStuNum);
-    std::memcpy(record.sStuName, bytes + 15, sizeof record.sStuName);
-    record.bGender = bytes[25];
-    record.siCScore = static_cast<int16_t>(static_cast<uint16_t>(bytes[26] | bytes[27] << 8));
-  }
-}
+// A record from its 28 bytes in the file, and back.
+void decodeData(const unsigned char* bytes, Data& record);
 inline Data decodeData(const unsigned char* bytes) {
   Data record;
   decodeData(bytes, record);

@@ -7,10 +7,8 @@ namespace mis {
 namespace {
 class HeapNodes : public NodeAllocator {
  public:
+  Student* allocate() override { return new (std::nothrow) Student; }
   void release(Student* node) override { delete node; }
-
- private:
-  Student* newNode() override { return new (std::nothrow) Student; }
 };
 }  // namespace
 

@@ -6,7 +6,6 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <span>
 
 #include "records/record.h"
 #include "stores/store.h"
@@ -26,26 +25,8 @@ class SequentialStore {
     length = 0;
     return true;
   }
-  // The table's room is there from the start.
-  void expect(int64_t) {}
   // Full once the table holds 200 records.
   Slot place(const Data& record);
-  // As place() for each record in turn, until the table is full: at most
-  // 200 records, so one at a time.
-  Placed placeAll(std::span<const Data> records) {
-    for (size_t i = 0; i < records.size(); ++i) {
-      if (Slot slot = place(records[i]); !slot) return {i, slot.error};
-    }
-    return {records.size(), std::nullopt};
-  }
-  // The table takes no records read straight into it: a loading reads the
-  // file in blocks and copies at most 200 records, so that a file of up to
-  // a block takes one read, and the read that would find the table full is
-  // never made.
-  std::span<unsigned char> readingRoom(size_t) { return {}; }
-  Placed placeRead(std::span<const Data> records) { return placeAll(records); }
-  std::span<unsigned char> lendRoom(size_t) { return {}; }
-  void endLoan() {}
   void closeLoading() {}
   void abandonLoading() { length = 0; }
 

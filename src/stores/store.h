@@ -8,8 +8,6 @@
 #include <concepts>
 #include <cstddef>
 #include <cstdint>
-#include <optional>
-#include <span>
 
 #include "records/record.h"
 
@@ -27,36 +25,17 @@ struct Slot {
   explicit operator bool() const { return record != nullptr; }
 };
 
-// How many of a run of records a store placed, in order from the first, and
-// why it stopped before the end, if it did.
-struct Placed {
-  size_t count = 0;
-  std::optional<StoreError> error;
-};
-
 // What "4-Output a file" writes for a store: record lines as text, or the
 // records as a data file again.
 enum class ExportFormat { Text, DataFile };
 
 template <class S>
-concept Store = requires(S& store, const S& view, const Data& record, std::span<const Data> records,
-                         int32_t position, int64_t count, size_t size, bool (*visit)(const Data&)) {
-  // Loading: prepare (false: no memory for it), hear how many records the
-  // file holds, place each record read (one, or a block of them in order
-  // until one cannot be placed), close after the last one, or drop what a
-  // failed read placed.
+concept Store = requires(S& store, const S& view, const Data& record, int32_t position,
+                         bool (*visit)(const Data&)) {
+  // Loading: prepare (false: no memory for it), place each record read in
+  // turn, close after the last one, or drop what a failed read placed.
   { store.prepareLoading() } -> std::same_as<bool>;
-  store.expect(count);
   { store.place(record) } -> std::same_as<Slot>;
-  { store.placeAll(records) } -> std::same_as<Placed>;
-  // Or read the records straight into the store's room for them (none when
-  // it has none now), and have it place them where they lie.
-  { store.readingRoom(size) } -> std::same_as<std::span<unsigned char>>;
-  { store.placeRead(records) } -> std::same_as<Placed>;
-  // Lend memory that the loading's last records will take (none when it
-  // has none to spare), and take it back.
-  { store.lendRoom(size) } -> std::same_as<std::span<unsigned char>>;
-  store.endLoan();
   store.closeLoading();
   store.abandonLoading();
   // Each record in store order, until the visitor returns false.

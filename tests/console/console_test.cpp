@@ -16,10 +16,6 @@
 #include "support/doubles.h"
 #include "support/texts.h"
 
-#ifndef _WIN32
-#include <sys/resource.h>
-#endif
-
 namespace mis::test {
 namespace {
 
@@ -56,34 +52,6 @@ std::vector<std::string> drive(const std::string& input, const std::string& ops)
     got.push_back("EOF");
   }
   return got;
-}
-
-// The console's input buffer and the conversion table are zeroed blocks of
-// which a session uses little: making one must not touch its pages (a
-// zeroed block from the C library's heap is cleared page by page, and on a
-// virtual machine every first touch of a page is costly).
-TEST(ConsoleMemory, AZeroedBlockReadsAsZeroAndIsNotTouchedWhenMade) {
-  constexpr size_t kSize = size_t{1} << 16;
-#if !defined(_WIN32) && !MIS_HEAP_BUFFERS
-  rusage before{};
-  getrusage(RUSAGE_SELF, &before);
-  UntouchedBlock<char> block = UntouchedBlock<char>::zeroed(kSize);
-  rusage after{};
-  getrusage(RUSAGE_SELF, &after);
-  // Sixteen pages cleared would be sixteen faults at least.
-  EXPECT_LT(after.ru_minflt - before.ru_minflt, 4);
-#else
-  UntouchedBlock<char> block = UntouchedBlock<char>::zeroed(kSize);
-#endif
-  ASSERT_EQ(block.size(), kSize);
-  EXPECT_TRUE(std::all_of(block.data(), block.data() + kSize, [](char c) { return c == 0; }));
-  // Written and read back at both ends; a moved block keeps its memory.
-  block[0] = 'a';
-  block[kSize - 1] = 'z';
-  UntouchedBlock<char> moved = std::move(block);
-  EXPECT_EQ(moved[0], 'a');
-  EXPECT_EQ(moved[kSize - 1], 'z');
-  EXPECT_EQ(moved.size(), kSize);
 }
 
 TEST(ConsoleInput, DisciplineTable) {
@@ -229,47 +197,6 @@ TEST(ConsoleOutput, EveryQuestionIsOutBeforeInputIsRead) {
   EXPECT_EQ(in.seen[0], "First?\n");
   EXPECT_EQ(in.seen[1], "First?\nSecond?\nopen line");
   EXPECT_EQ(terminal.pauses, 1);
-}
-
-// Output written into borrowed memory is what the console's own buffer
-// gives, on both kinds of terminal, in blocks as large as the memory holds;
-// what the console printed before goes first, and once the memory is
-// returned it is not touched again. Memory smaller than the console's own
-// buffer, or a second loan, is refused.
-TEST(ConsoleOutput, BorrowedMemoryCarriesTheOutputInLargerBlocks) {
-  std::string text;
-  for (int i = 0; i < 40000; ++i) text += "line " + std::to_string(i) + " \xD5\xC5\xCE\xB0\n";
-  for (bool utf8 : {false, true}) {
-    auto show = [&](std::vector<char>* memory) {
-      StringOutput terminal;
-      ProgramOutput out(terminal, utf8);
-      StringInput in("");
-      NoTerminal keys;
-      Console console(in, out.sink(), keys);
-      console.print("before ");
-      if (memory != nullptr) {
-        std::vector<char> small(64 * 1024);
-        EXPECT_FALSE(console.borrowBuffer(small));
-        EXPECT_TRUE(console.borrowBuffer(*memory));
-        EXPECT_FALSE(console.borrowBuffer(*memory));
-      }
-      console.print(text.substr(0, text.size() / 2));
-      for (int i = 0; i < 1000; ++i) console.printNumber(i);
-      if (memory != nullptr) {
-        console.returnBuffer();
-        std::fill(memory->begin(), memory->end(), 'X');
-      }
-      console.printLine(text.substr(text.size() / 2));
-      console.flush();
-      return terminal;
-    };
-    StringOutput own = show(nullptr);
-    std::vector<char> memory(1 << 20);
-    StringOutput lent = show(&memory);
-    EXPECT_TRUE(sameText(lent.text, own.text)) << "utf8 " << utf8;
-    EXPECT_GT(lent.largestWrite, own.largestWrite) << "utf8 " << utf8;
-    EXPECT_LE(lent.largestWrite, memory.size()) << "utf8 " << utf8;
-  }
 }
 
 TEST(ConsoleOutput, FormsOfTheFixedTexts) {

@@ -10,7 +10,7 @@
 #include <random>
 
 #include "datagen.h"
-#include "stores/node_pool.h"
+#include "stores/node_arena.h"
 #include "support/fake_file_system.h"
 #include "support/files.h"
 #include "support/session.h"
@@ -116,34 +116,30 @@ TEST(Loading, AFileThatCannotBeReadIsAskedAgain) {
   }
 }
 
-// The system's chunks, handed out full of bytes that are no node: nothing
-// may take a fresh chunk's zero bytes for the end of a chain.
+// The system's blocks, handed out full of bytes that are no node: nothing
+// may take a fresh block's zero bytes for the end of a chain.
 class DirtyChunks : public ChunkSource {
  public:
-  Block allocate(size_t bytes) override {
-    Block block = systemChunks().allocate(bytes);
-    if (block.base != nullptr) {
-      std::memset(block.base, 0xA5, block.bytes);
-      ++taken;
-    }
+  void* allocate() override {
+    void* block = systemChunks().allocate();
+    if (block != nullptr) std::memset(block, 0xA5, kBytes);
     return block;
   }
-  size_t taken = 0;
-  void release(Block block) override { systemChunks().release(block); }
+  void release(void* block) override { systemChunks().release(block); }
 };
 
 // A read that fails after a block of records was placed and listed: what
-// was placed is dropped, from a pool's chunk as from single nodes, and the
+// was placed is dropped, from the arena as from single nodes, and the
 // question comes again. (The table is full long before a second block.)
 TEST(Loading, AReadFailingAfterTheFirstBlockDropsWhatWasPlaced) {
   FakeFileSystem files;
   files.put("bad.dat", datagen::encode(datagen::randomRecords(5000)));
   files.put("one.dat", datagen::encode({datagen::record(1, "A", "a", true, 1)}));
   DirtyChunks chunks;
-  for (NodeSource source : {NodeSource::Chunks, NodeSource::OneAllocationEach}) {
-    NodePool pool(source, chunks);
+  NodeArena arena(chunks);
+  for (NodeAllocator* nodes : {static_cast<NodeAllocator*>(&arena), &heapNodeAllocator()}) {
     files.fail(FakeFileSystem::Op::Read, 2);
-    Session s = runSession(answerFor(Structure::Linked) + "\nbad.dat\none.dat\npw\npw\n4\n", pool,
+    Session s = runSession(answerFor(Structure::Linked) + "\nbad.dat\none.dat\npw\npw\n4\n", *nodes,
                            nullptr, files);
     EXPECT_EQ(s.status, 0);
     const std::string again = "\aERR: Cannot open the file, try again.\n" + kAskFile;
@@ -156,9 +152,8 @@ TEST(Loading, AReadFailingAfterTheFirstBlockDropsWhatWasPlaced) {
 }
 
 // Reads that the system cuts short, at any byte of a record, load the same
-// records: read into the nodes' room (a pool's chunk) or into the reader's
-// block. The list shows them as whole reads do, and the linked store holds
-// them: its export gives back the file's whole records.
+// records: the list shows them as whole reads do, and the linked store
+// holds them, its export giving back the file's whole records.
 TEST(Loading, ReadsCutShortLoadTheSameRecords) {
   FakeFileSystem files;
   const std::string records = datagen::encode(datagen::randomRecords(5000, 4));
@@ -169,15 +164,13 @@ TEST(Loading, ReadsCutShortLoadTheSameRecords) {
     Session whole = runSession(input, heapNodeAllocator(), nullptr, files);
     ASSERT_EQ(whole.status, 0);
     for (size_t readSize : {SIZE_MAX, size_t{1000}, size_t{20}}) {
-      for (NodeSource source : {NodeSource::Chunks, NodeSource::OneAllocationEach}) {
-        files.readSize = readSize;
-        files.erase("out");
-        NodePool pool(source);
-        Session cut = runSession(input, pool, nullptr, files);
-        EXPECT_EQ(cut.out, whole.out) << "reads of " << readSize;
-        if (structure == Structure::Linked) {
-          EXPECT_EQ(files.bytes("out"), records) << readSize;
-        }
+      files.readSize = readSize;
+      files.erase("out");
+      NodeArena arena;
+      Session cut = runSession(input, arena, nullptr, files);
+      EXPECT_EQ(cut.out, whole.out) << "reads of " << readSize;
+      if (structure == Structure::Linked) {
+        EXPECT_EQ(files.bytes("out"), records) << readSize;
       }
     }
     EXPECT_EQ(files.openFiles(), 0u);
@@ -185,82 +178,24 @@ TEST(Loading, ReadsCutShortLoadTheSameRecords) {
 }
 
 // After a read that failed, the nodes of what was placed wait to be used
-// again; a larger file loaded next takes them, then reads into the room of
-// fresh nodes again, and holds every record.
+// again; a larger file loaded next takes them, then fills blocks of fresh
+// nodes, and holds every record.
 TEST(Loading, AfterAFailedReadALargerFileLoadsWhole) {
   FakeFileSystem files;
   files.put("bad.dat", datagen::encode(datagen::randomRecords(5000, 8)));
   const std::string records = datagen::encode(datagen::randomRecords(120000, 9));
   files.put("big.dat", records);
-  files.readSize = 3000 * kRecordSize;  // reads that end where a record ends
-  NodePool pool(NodeSource::Chunks);
+  files.readSize = 3000 * kRecordSize;
+  DirtyChunks chunks;
+  NodeArena arena(chunks);
   files.fail(FakeFileSystem::Op::Read, 2);
   Session s =
       runSession(answerFor(Structure::Linked) + "\nbad.dat\nbig.dat\npw\npw\n1\n4\nout\n5\n4\n",
-                 pool, nullptr, files);
+                 arena, nullptr, files);
   EXPECT_EQ(s.status, 0);
   EXPECT_NE(s.out.find("\aERR: Cannot open the file, try again.\n"), std::string::npos);
   EXPECT_NE(s.out.find("Total: 120000\n"), std::string::npos);
   EXPECT_EQ(files.bytes("out"), records);
-}
-
-// The listing of a large file goes into the nodes that its last records
-// take, leaves in a few large writes, and is out of them before the records
-// come: on both kinds of terminal, with reads whole or cut, the screen and
-// the records are those of a loading with one allocation per node, which
-// lends nothing, in a fraction of its writes. Reads that give less than a
-// record send the records after them through the reader's block: the loan
-// ends before they need the lent nodes, and they take no chunk beyond those
-// of whole reads (one such read just before the lent nodes, then a block
-// of a thousand records for the few hundred nodes left before them).
-TEST(Loading, ALargeListingLeavesInFewWritesFromTheLastRecordsNodes) {
-  FakeFileSystem files;
-  const size_t count = 300000;
-  const std::string records = datagen::encode(datagen::randomRecords(count, 12));
-  files.put("big.dat", records + "piece");
-  const std::string input = answerFor(Structure::Linked) + "\nbig.dat\npw\npw\n1\n4\nout\n5\n4\n";
-  const size_t thousand = 1000 * kRecordSize;
-  // Reads of a thousand records that come before the lent nodes.
-  const int readsBeforeLoan = static_cast<int>((count - kOutputLoan / sizeof(Student)) / 1000);
-  struct Reads {
-    size_t size;
-    int shortOne;  // the read that gives 10 bytes, or 0
-  };
-  for (bool utf8 : {false, true}) {
-    DirtyChunks chunks;
-    auto load = [&](NodeSource source, Reads reads) {
-      files.readSize = reads.size;
-      if (reads.shortOne > 0) files.shortRead(reads.shortOne, 10);
-      files.erase("out");
-      chunks.taken = 0;
-      NodePool pool(source, chunks);
-      StringInput in(input);
-      StringOutput terminal;
-      NoTerminal keys;
-      {
-        ProgramOutput out(terminal, utf8);
-        EXPECT_EQ(runProgram({in, out.sink(), keys, pool, files}), 0);
-      }
-      EXPECT_TRUE(sameText(files.bytes("out").value_or("(no file)"), records))
-          << "utf8 " << utf8 << ", reads of " << reads.size << ", short " << reads.shortOne;
-      return terminal;
-    };
-    StringOutput plain = load(NodeSource::OneAllocationEach, {SIZE_MAX, 0});
-    ASSERT_NE(plain.text.find("Total: 300000\n"), std::string::npos);
-    load(NodeSource::Chunks, {SIZE_MAX, 0});
-    const size_t chunksOfWholeReads = chunks.taken;
-    for (Reads reads : {Reads{SIZE_MAX, 0}, Reads{thousand + 5, 0}, Reads{thousand, 10},
-                        Reads{thousand, readsBeforeLoan + 1}, Reads{20, 0}}) {
-      StringOutput lent = load(NodeSource::Chunks, reads);
-      std::string what = "utf8 " + std::to_string(utf8) + ", reads of " +
-                         std::to_string(reads.size) + ", short " + std::to_string(reads.shortOne);
-      EXPECT_TRUE(sameText(lent.text, plain.text)) << what;
-      EXPECT_EQ(chunks.taken, chunksOfWholeReads) << what;
-      if (reads.size < kRecordSize || reads.shortOne != 0) continue;  // the loan ended early
-      EXPECT_GT(lent.largestWrite, size_t{1} << 20) << what;
-      EXPECT_LT(lent.writes, plain.writes / 3) << what;
-    }
-  }
 }
 
 // A text field as the screen shows it, worked out byte by byte: printable

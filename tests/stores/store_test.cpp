@@ -187,19 +187,15 @@ TEST(SequentialStore, TwoHundredRecordsFillTheTable) {
   EXPECT_EQ(rows(store).back().first, 200);
 }
 
-// A block placed in the table fills it up to 200 records and says why it
-// stopped there.
-TEST(SequentialStore, ABlockFillsTheTableAndNoMore) {
-  std::vector<Data> records = datagen::randomRecords(260);
+// Loading fills the table up to 200 records and says why it stopped there.
+TEST(SequentialStore, PlacingFillsTheTableAndNoMore) {
+  std::vector<Data> records = datagen::randomRecords(201);
   SequentialStore store;
   ASSERT_TRUE(store.prepareLoading());
-  Placed first = store.placeAll(std::span<const Data>(records).first(150));
-  EXPECT_EQ(first.count, 150u);
-  EXPECT_FALSE(first.error);
-  Placed second = store.placeAll(std::span<const Data>(records).subspan(150));
-  EXPECT_EQ(second.count, 50u);
-  EXPECT_EQ(second.error, StoreError::Full);
-  EXPECT_EQ(store.placeAll(std::span<const Data>(records).first(1)).count, 0u);
+  for (size_t i = 0; i < 200; ++i) ASSERT_TRUE(store.place(records[i])) << i;
+  Slot refused = store.place(records[200]);
+  EXPECT_FALSE(refused);
+  EXPECT_EQ(refused.error, StoreError::Full);
   ASSERT_TRUE(store.full());
   EXPECT_EQ(std::memcmp(store.info, records.data(), sizeof store.info), 0);
 }

@@ -53,7 +53,7 @@ TestNodes TestNodes::actingAt(long n, std::function<void()> action) {
   return nodes;
 }
 
-Student* TestNodes::newNode() {
+Student* TestNodes::allocate() {
   long n = ++count_;
   if (n == actAt_) action_();
   if (failFrom_ > 0 && n >= failFrom_ && (failUntil_ < 0 || n <= failUntil_)) return nullptr;

@@ -108,6 +108,7 @@ class TestNodes : public NodeAllocator {
   // `action` runs when allocation `n` is asked for; every allocation succeeds.
   static TestNodes actingAt(long n, std::function<void()> action);
 
+  Student* allocate() override;
   void release(Student* node) override;
 
   // Nodes allocated and not yet released.
@@ -115,7 +116,6 @@ class TestNodes : public NodeAllocator {
 
  private:
   TestNodes(long failFrom, long failUntil) : failFrom_(failFrom), failUntil_(failUntil) {}
-  Student* newNode() override;
 
   long failFrom_ = 0;   // first failing allocation; 0: none
   long failUntil_ = 0;  // last failing allocation; -1: no last one
