@@ -1,7 +1,9 @@
 // mis: keeps a list of student records in a console dialog.
+#include <fcntl.h>
 #include <langinfo.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <clocale>
 #include <csignal>
 #include <new>
@@ -17,6 +19,18 @@
 #include "stores/node_arena.h"
 
 int main(int argc, char** argv) {
+  // A standard descriptor that was closed is opened on /dev/null the wrong
+  // way round: the files the program opens never take its place, and
+  // output written to it fails, as it did, and is reported.
+  for (int fd : {STDIN_FILENO, STDOUT_FILENO, STDERR_FILENO}) {
+    if (fcntl(fd, F_GETFD) < 0 && errno == EBADF) {
+      int null = open("/dev/null", fd == STDIN_FILENO ? O_WRONLY : O_RDONLY);
+      if (null >= 0 && null != fd) {
+        dup2(null, fd);
+        close(null);
+      }
+    }
+  }
   // A write past a file-size limit fails with an error (an export says so)
   // instead of killing the program.
   std::signal(SIGXFSZ, SIG_IGN);
@@ -29,8 +43,10 @@ int main(int argc, char** argv) {
     mis::OutputSink& screen =
         codepage.output ? static_cast<mis::OutputSink&>(*codepage.output) : out;
     bool blocks = codepage.output && std::string_view(codeset) == "UTF-8";
-    return mis::runArguments({argv + 1, static_cast<size_t>(argc - 1)},
-                             {screen, out, out, err, mis::systemFileSystem(), blocks});
+    int status = mis::runArguments({argv + 1, static_cast<size_t>(argc - 1)},
+                                   {screen, out, out, err, mis::systemFileSystem(), blocks});
+    out.close();
+    return mis::checkedStatus(status, out, err);
   }
   mis::FdOutput err(STDERR_FILENO);
   if (!mis::enoughMemoryToStart()) {

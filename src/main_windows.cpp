@@ -53,9 +53,11 @@ int runCommandLine(int argc, wchar_t** argv) {
   auto sink = [](auto& converted, mis::OutputSink& plain) -> mis::OutputSink& {
     return converted ? static_cast<mis::OutputSink&>(*converted) : plain;
   };
-  return mis::runArguments(args,
-                           {sink(screen, lines), sink(text, lines), bytesOut, sink(err, errLines),
-                            mis::systemFileSystem(), screen && codePage == CP_UTF8});
+  int status = mis::runArguments(
+      args, {sink(screen, lines), sink(text, lines), bytesOut, sink(err, errLines),
+             mis::systemFileSystem(), screen && codePage == CP_UTF8});
+  bytesOut.close();
+  return mis::checkedStatus(status, bytesOut, sink(err, errLines));
 }
 
 }  // namespace

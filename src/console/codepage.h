@@ -70,6 +70,7 @@ class GbkOutput : public OutputSink {
   GbkOutput(OutputSink& out, Charset terminal);
   ~GbkOutput() override;
   void write(std::string_view bytes) override;
+  int lost() const override { return out_.lost(); }
   GbkOutput* gbkConversion() override { return this; }
 #ifndef _WIN32
   // False when iconv cannot convert to the terminal's set.

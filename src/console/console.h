@@ -41,6 +41,9 @@ class OutputSink {
  public:
   virtual ~OutputSink() = default;
   virtual void write(std::string_view bytes) = 0;
+  // The error (an errno value) that lost the first part of the output that
+  // did not reach its place, or closing it; 0 while all of it did.
+  virtual int lost() const { return 0; }
   // The GBK layer of a terminal of another set (codepage.h); the console
   // converts with it as it writes, instead of writing through it.
   virtual GbkOutput* gbkConversion() { return nullptr; }
@@ -56,13 +59,20 @@ class FdInput : public InputSource {
   int fd_;
 };
 
+// A write that fails is dropped (the dialog goes on when nobody reads its
+// output any more) and remembered.
 class FdOutput : public OutputSink {
  public:
   explicit FdOutput(int fd) : fd_(fd) {}
   void write(std::string_view bytes) override;
+  int lost() const override { return lost_; }
+  // Closes the descriptor: a file system may report an earlier write's
+  // failure only then.
+  void close();
 
  private:
   int fd_;
+  int lost_ = 0;
 };
 
 // An answer a reading primitive keeps, or why there is none. An answer too

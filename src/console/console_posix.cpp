@@ -2,6 +2,7 @@
 // descriptors, retried when a signal interrupts them.
 #include "console/console.h"
 
+#include <poll.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -19,12 +20,23 @@ long FdInput::read(char* buffer, size_t size) {
 void FdOutput::write(std::string_view bytes) {
   while (!bytes.empty()) {
     ssize_t n = ::write(fd_, bytes.data(), bytes.size());
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      return;  // nobody is reading our output any more; the dialog goes on
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0 && errno == EAGAIN) {
+      // Made non-blocking by someone else: wait until it takes more.
+      pollfd ready{fd_, POLLOUT, 0};
+      ::poll(&ready, 1, -1);
+      continue;
+    }
+    if (n <= 0) {
+      if (lost_ == 0) lost_ = n < 0 ? errno : EIO;
+      return;
     }
     bytes.remove_prefix(static_cast<size_t>(n));
   }
+}
+
+void FdOutput::close() {
+  if (::close(fd_) != 0 && lost_ == 0) lost_ = errno;
 }
 
 }  // namespace mis

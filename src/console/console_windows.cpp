@@ -4,6 +4,7 @@
 #include <windows.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <climits>
 #include <utility>
 
@@ -50,9 +51,16 @@ long FdInput::read(char* buffer, size_t size) { return _read(fd_, buffer, ioSize
 void FdOutput::write(std::string_view bytes) {
   while (!bytes.empty()) {
     int n = _write(fd_, bytes.data(), ioSize(bytes.size()));
-    if (n <= 0) return;  // nobody is reading our output any more; the dialog goes on
+    if (n <= 0) {
+      if (lost_ == 0) lost_ = n < 0 ? errno : EIO;
+      return;
+    }
     bytes.remove_prefix(static_cast<size_t>(n));
   }
+}
+
+void FdOutput::close() {
+  if (_close(fd_) != 0 && lost_ == 0) lost_ = errno;
 }
 
 long ConsoleLineInput::read(char* buffer, size_t size) {

@@ -41,6 +41,7 @@ class Utf8ConsoleOutput : public OutputSink {
  public:
   Utf8ConsoleOutput(OutputSink& out, unsigned codePage) : out_(out), codePage_(codePage) {}
   void write(std::string_view bytes) override;
+  int lost() const override { return out_.lost(); }
 
  private:
   OutputSink& out_;

@@ -29,6 +29,7 @@ class TextModeOutput : public OutputSink {
  public:
   explicit TextModeOutput(OutputSink& raw) : raw_(raw) {}
   void write(std::string_view bytes) override;
+  int lost() const override { return raw_.lost(); }
 
  private:
   OutputSink& raw_;

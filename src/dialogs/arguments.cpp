@@ -1,5 +1,7 @@
 #include "dialogs/arguments.h"
 
+#include <cerrno>
+#include <cstring>
 #include <string>
 #include <string_view>
 
@@ -28,9 +30,9 @@ std::string usage() {
          "      --version  show the name and version and exit\n"
          "\n"
          "Exit status: 0 after \"4-Exit\" or a command done; 1 when the dialog's input\n"
-         "ends, a file cannot be read or written, or a CSV file has errors; 2 for bad\n"
-         "usage. The manual page mis(1) describes the menus, the commands and the\n"
-         "data file.\n";
+         "ends, a file cannot be read or written, a CSV file has errors, or standard\n"
+         "output cannot take all of a command's output; 2 for bad usage. The manual\n"
+         "page mis(1) describes the menus, the commands and the data file.\n";
 }
 
 // "mis 1.0.0 (f22cab6)" from a git checkout, "mis 1.0.0" from a source tarball.
@@ -38,6 +40,15 @@ constexpr std::string_view kVersion =
     sizeof(MIS_COMMIT) > 1 ? "mis " MIS_VERSION " (" MIS_COMMIT ")\n" : "mis " MIS_VERSION "\n";
 
 }  // namespace
+
+int checkedStatus(int status, const OutputSink& out, OutputSink& err) {
+  int lost = out.lost();
+  if (lost == 0) return status;
+  if (lost != EPIPE) {
+    err.write("mis: cannot write standard output: " + std::string(std::strerror(lost)) + "\n");
+  }
+  return status == kDone ? kFailed : status;
+}
 
 int runArguments(std::span<const char* const> args, const CommandIo& io) {
   std::string_view first = args.front();

@@ -39,4 +39,10 @@ struct CommandIo {
 // and returns the exit status.
 int runArguments(std::span<const char* const> args, const CommandIo& io);
 
+// The exit status once standard output (`out`) is closed: `status` where
+// all of it was written; else kFailed, with one line on standard error that
+// says why (a full disk, a size limit, a closed descriptor), or none where
+// the reader went away (a pipe to `head`), whose end ends the command.
+int checkedStatus(int status, const OutputSink& out, OutputSink& err);
+
 }  // namespace mis
