@@ -47,7 +47,7 @@ int runCommandLine(int argc, wchar_t** argv) {
   unsigned codePage = GetConsoleOutputCP();
   std::optional<mis::GbkOutput> screen;
   std::optional<mis::Utf8ConsoleOutput> text, err;
-  if (outConsole && codePage != mis::kGbkCodePage) screen.emplace(lines, codePage);
+  if (outConsole && codePage != mis::kGbkCharset) screen.emplace(lines, codePage);
   if (outConsole && codePage != CP_UTF8) text.emplace(lines, codePage);
   if (errConsole && codePage != CP_UTF8) err.emplace(errLines, codePage);
   auto sink = [](auto& converted, mis::OutputSink& plain) -> mis::OutputSink& {
@@ -83,7 +83,7 @@ int wmain(int argc, wchar_t** argv) {
     if (terminal.interactive()) {
       unsigned codePage = GetConsoleCP();
       typed.emplace(terminal.inputHandle(), codePage);
-      if (codePage != mis::kGbkCodePage) codec.emplace(codePage);
+      if (codePage != mis::kGbkCharset) codec.emplace(codePage);
     }
     mis::TextModeInput in(typed ? static_cast<mis::InputSource&>(*typed) : bytesIn);
 
@@ -93,7 +93,7 @@ int wmain(int argc, wchar_t** argv) {
     DWORD mode;
     unsigned outputCodePage = GetConsoleOutputCP();
     if (GetConsoleMode(GetStdHandle(STD_OUTPUT_HANDLE), &mode) &&
-        outputCodePage != mis::kGbkCodePage) {
+        outputCodePage != mis::kGbkCharset) {
       converted.emplace(lines, outputCodePage);
     }
     mis::OutputSink& out = converted ? static_cast<mis::OutputSink&>(*converted) : lines;

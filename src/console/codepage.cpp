@@ -1,17 +1,16 @@
-// The GBK output layer's table and buffering, the same on every system; the
-// system converts each character once (codepage_posix.cpp,
-// codepage_windows.cpp).
+// The GBK output layer's table and buffering, and the conversion of typed
+// record text; the system converts (gbk.h), each character of the output once.
 #include "console/codepage.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "console/gbk.h"
 
 namespace mis {
 
-namespace {
-bool isLead(unsigned char c) { return c >= 0x81 && c <= 0xFE; }
-}  // namespace
+GbkOutput::GbkOutput(OutputSink& out, Charset terminal)
+    : out_(out), toTerminal_(terminal, kGbkCharset) {}
 
 GbkOutput::~GbkOutput() {
   if (carry_) out_.write("?");
@@ -24,7 +23,7 @@ const char* GbkOutput::convert(const char* p, const char* end, char*& out, bool 
       *out++ = *p++;
       continue;
     }
-    if (p + 1 == end && !last && isLead(static_cast<unsigned char>(*p))) break;
+    if (p + 1 == end && !last && isGbkLead(static_cast<unsigned char>(*p))) break;
     size_t length = gbkCharLength({p, static_cast<size_t>(end - p)});
     const Shown& s = shown(p, length);
     std::memcpy(out, s.bytes, sizeof s.bytes);
@@ -63,7 +62,11 @@ void GbkOutput::write(std::string_view bytes) {
 }
 
 void GbkOutput::learn(const char* gbk, size_t length, Shown& s) {
-  if (!systemConversion(gbk, length, s) || s.size == 0 || s.size > kGrowth * length) {
+  std::optional<std::string> shown = toTerminal_.convert({gbk, length});
+  if (shown && !shown->empty() && shown->size() <= std::min(sizeof s.bytes, kGrowth * length)) {
+    std::memcpy(s.bytes, shown->data(), shown->size());
+    s.size = static_cast<uint8_t>(shown->size());
+  } else {
     // Not GBK, or not in the terminal's set: one "?" per byte of it.
     std::memset(s.bytes, '?', length);
     s.size = static_cast<uint8_t>(length);
@@ -80,6 +83,14 @@ void GbkOutput::emit() {
   if (used_ == 0) return;
   out_.write(std::string_view(buffer_.data(), used_));
   used_ = 0;
+}
+
+GbkTextCodec::GbkTextCodec(Charset terminal) : toGbk_(kGbkCharset, terminal) {}
+
+// Any failure refuses the text: a character GBK has not, an invalid or
+// cut-off sequence.
+std::optional<std::string> GbkTextCodec::toRecordText(std::string_view typed) const {
+  return toGbk_.convert(typed);
 }
 
 }  // namespace mis

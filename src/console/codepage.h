@@ -7,9 +7,9 @@
 // names show and can be typed as characters. File names and passwords are
 // never converted, and files keep their GBK bytes.
 //
-// The terminal's set is named by the locale on POSIX (nl_langinfo(CODESET),
-// converted with iconv) and by the console's code page on Windows (converted
-// with the Windows API); the same two classes serve both.
+// The terminal's set is named by the locale on POSIX (nl_langinfo(CODESET))
+// and by the console's code page on Windows; the conversions are the GBK
+// module's (gbk.h).
 #pragma once
 
 #include <cstdint>
@@ -20,39 +20,15 @@
 #include <string_view>
 #include <vector>
 
-#ifndef _WIN32
-#include <iconv.h>
-#endif
-
 #include "console/console.h"
+#include "console/gbk.h"
 
 namespace mis {
 
-#ifdef _WIN32
-using Charset = unsigned;  // a code page
-inline constexpr Charset kGbkCodePage = 936;
-#else
-using Charset = const char*;  // a character set as iconv names it
-
+#ifndef _WIN32
 // True for a character set (as nl_langinfo(CODESET) names it) in which every
 // byte passes unchanged: the C locale's and the GBK family.
 bool passesGbkUnchanged(std::string_view codeset);
-
-// An iconv conversion, closed with its owner.
-class Iconv {
- public:
-  Iconv(const char* to, const char* from) : cd_(iconv_open(to, from)) {}
-  ~Iconv() {
-    if (ok()) iconv_close(cd_);
-  }
-  Iconv(const Iconv&) = delete;
-  Iconv& operator=(const Iconv&) = delete;
-  bool ok() const { return cd_ != reinterpret_cast<iconv_t>(-1); }
-  iconv_t get() const { return cd_; }
-
- private:
-  iconv_t cd_;
-};
 #endif
 
 // Shows GBK output on a terminal of the set `terminal`. ASCII passes as it
@@ -72,10 +48,8 @@ class GbkOutput : public OutputSink {
   void write(std::string_view bytes) override;
   int lost() const override { return out_.lost(); }
   GbkOutput* gbkConversion() override { return this; }
-#ifndef _WIN32
-  // False when iconv cannot convert to the terminal's set.
+  // False when the system cannot convert to the terminal's set.
   bool ok() const { return toTerminal_.ok(); }
-#endif
 
   // Text grows by this much at most: a character of two bytes to seven, and
   // a converted piece may leave kSlack bytes of scratch behind its end.
@@ -106,18 +80,11 @@ class GbkOutput : public OutputSink {
     return s;
   }
   void learn(const char* gbk, size_t length, Shown& shown);
-  // The system's conversion of one character (or a byte that is none);
-  // false when it cannot be shown.
-  bool systemConversion(const char* gbk, size_t length, Shown& shown);
   void append(const char* bytes, size_t size);
   void emit();
 
   OutputSink& out_;
-#ifdef _WIN32
-  Charset terminal_;
-#else
-  Iconv toTerminal_;
-#endif
+  Conversion toTerminal_;
   // By the character's bytes, a lead byte low: on a little-endian machine, the
   // two bytes as one number read straight from the text.
   std::vector<Shown> table_ = std::vector<Shown>(1 << 16);
@@ -134,21 +101,15 @@ class GbkTextCodec : public TextCodec {
  public:
   explicit GbkTextCodec(Charset terminal);
   std::optional<std::string> toRecordText(std::string_view typed) const override;
-#ifndef _WIN32
   bool ok() const { return toGbk_.ok(); }
-#endif
 
  private:
-#ifdef _WIN32
-  Charset terminal_;
-#else
-  Iconv toGbk_;
-#endif
+  Conversion toGbk_;
 };
 
 #ifndef _WIN32
 // Both directions for a terminal of the set `codeset`; both null when its
-// bytes pass unchanged, or when iconv cannot convert to and from it (then the
+// bytes pass unchanged, or when the system cannot convert to and from it (then the
 // console stays as it is rather than convert one way only).
 struct ConsoleCodepage {
   std::unique_ptr<GbkOutput> output;

@@ -130,6 +130,8 @@ class Console {
   void keyPause();
   void flush();
   void setTextCodec(const TextCodec* codec) { codec_ = codec; }
+  // Whether GBK text is converted for the terminal as it is printed.
+  bool converts() const { return gbk_ != nullptr; }
 
  private:
   // Output leaves in blocks of this size.

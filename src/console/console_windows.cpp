@@ -27,9 +27,9 @@ std::optional<std::wstring> toWide(unsigned cp, std::string_view bytes, bool str
 
 std::optional<std::string> fromWide(unsigned cp, std::wstring_view wide, bool strict) {
   if (wide.empty()) return std::string();
-  // Only a strict conversion (to GBK) asks whether a default was used: some
-  // code pages, UTF-8 and GB18030 among them, refuse the question.
-  bool ask = strict && cp != CP_UTF8;
+  // Only a strict conversion asks whether a default was used. UTF-8 and
+  // GB18030 (54936), which hold every character, refuse the question.
+  bool ask = strict && cp != CP_UTF8 && cp != 54936;
   DWORD flags = ask ? WC_NO_BEST_FIT_CHARS : 0;
   BOOL usedDefault = FALSE;
   BOOL* used = ask ? &usedDefault : nullptr;

@@ -6,7 +6,10 @@ namespace mis {
 
 void printRecordLine(Console& console, const Data& record) {
   char line[kRecordLineMax];
-  size_t length = formatRecordLine(record, line, putScreenText);
+  bool converted = console.converts();
+  size_t length = formatRecordLine(record, line, [converted](std::string_view text, char* out) {
+    return putScreenText(text, out, converted);
+  });
   // A terminal of another set than GBK gets the line converted, its GBK
   // characters through the console's table.
   console.print({line, length});

@@ -1,7 +1,5 @@
 #include "records/utf8_text.h"
 
-#include "console/gbk.h"
-
 namespace mis {
 
 size_t utf8CharLength(std::string_view text) {
@@ -43,12 +41,12 @@ bool isUtf8(std::string_view text) {
 GbkUtf8::Converted GbkUtf8::toUtf8(std::string_view gbk) const {
   // Most text converts whole; only text with a bad byte goes character by
   // character to find it.
-  if (std::optional<std::string> whole = convertToUtf8(gbk)) return {std::move(*whole), true};
+  if (std::optional<std::string> whole = toUtf8_.convert(gbk)) return {std::move(*whole), true};
   Converted result;
   result.exact = false;
   while (!gbk.empty()) {
     size_t length = gbkCharLength(gbk);
-    std::optional<std::string> one = convertToUtf8(gbk.substr(0, length));
+    std::optional<std::string> one = toUtf8_.convert(gbk.substr(0, length));
     if (one) {
       result.text += *one;
     } else {

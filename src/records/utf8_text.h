@@ -1,13 +1,14 @@
 // Record text (GBK) as UTF-8 and back, whatever the locale: a CSV file is
-// always UTF-8, while the records and the data file stay GBK. glibc's iconv
-// converts on POSIX, code page 936 of the Windows API on Windows.
+// always UTF-8, while the records and the data file stay GBK. The GBK
+// module's conversions do it (console/gbk.h).
 #pragma once
 
 #include <cstddef>
-#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
+
+#include "console/gbk.h"
 
 namespace mis {
 
@@ -18,13 +19,8 @@ bool isUtf8(std::string_view text);
 
 class GbkUtf8 {
  public:
-  GbkUtf8();
-  ~GbkUtf8();
-  GbkUtf8(const GbkUtf8&) = delete;
-  GbkUtf8& operator=(const GbkUtf8&) = delete;
-
   // False when this system cannot convert between GBK and UTF-8 at all.
-  bool ok() const;
+  bool ok() const { return toUtf8_.ok() && toGbk_.ok(); }
 
   struct Converted {
     std::string text;
@@ -36,14 +32,11 @@ class GbkUtf8 {
 
   // UTF-8 text (valid, see isUtf8) as GBK; nullopt when GBK cannot hold one
   // of its characters.
-  std::optional<std::string> toGbk(std::string_view utf8) const;
+  std::optional<std::string> toGbk(std::string_view utf8) const { return toGbk_.convert(utf8); }
 
  private:
-  // The system's conversion of one piece; nullopt when it fails anywhere.
-  std::optional<std::string> convertToUtf8(std::string_view gbk) const;
-
-  struct Handles;
-  std::unique_ptr<Handles> handles_;
+  Conversion toUtf8_{kUtf8Charset, kGbkCharset};
+  Conversion toGbk_{kGbkCharset, kUtf8Charset};
 };
 
 }  // namespace mis

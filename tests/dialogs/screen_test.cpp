@@ -105,6 +105,12 @@ TEST(Screen, ATerminalOfAnotherSetGetsTheSameTextConverted) {
       GbkOutput layer(expected, kUtf8);
       layer.write(gbkTerminal.text);
     }
+    // But for 0x80, the euro sign, which a GBK terminal is not given (the
+    // third crafted name).
+    const std::string withoutEuro = "\xE5\xBC\xA0???", withEuro = "\xE5\xBC\xA0\xE2\x82\xAC??";
+    for (size_t at = 0; (at = expected.text.find(withoutEuro, at)) != std::string::npos;) {
+      expected.text.replace(at, withoutEuro.size(), withEuro);
+    }
     StringOutput utf8Terminal;
     {
       StringInput in(input);
@@ -117,6 +123,30 @@ TEST(Screen, ATerminalOfAnotherSetGetsTheSameTextConverted) {
       EXPECT_NE(gbkTerminal.text.find(done), std::string::npos) << done;
     }
   }
+}
+
+// 0x80, which a typed euro sign is stored as (code page 936's), shows as
+// the euro sign on a terminal that gets its text converted, and as "?" where
+// bytes pass unconverted, for it is a control byte to some terminals.
+TEST(Screen, TheEuroSignShowsWhereTheTerminalConverts) {
+  Fixture fixture({record(1, "S\x80", "5\x80", true, 90)});
+  const std::string loading = "2\n" + fixture.file("data.dat") + "\npw\npw\n";
+  Session gbk = runSession(loading + "4\n");
+  EXPECT_NE(gbk.out.find("\n1\tS?\t5?\t\xC4\xD0\t90\n"), std::string::npos) << gbk.out;
+  // Typed on a UTF-8 terminal, inserted before the first record, and found.
+  StringInput in(loading + "2\npw\n1\n0\nS2 7\xE2\x82\xAC\n0\n80\n4\n1\n1\nS2\n5\n4\n");
+  StringOutput utf8Terminal;
+  NoTerminal keys;
+  GbkTextCodec codec(kUtf8);
+  {
+    GbkOutput layer(utf8Terminal, kUtf8);
+    ASSERT_EQ(runProgram({in, layer, keys, heapNodeAllocator(), systemFileSystem(), &codec}), 0);
+  }
+  const std::string& out = utf8Terminal.text;
+  EXPECT_NE(out.find("\n1\tS\xE2\x82\xAC\t5\xE2\x82\xAC\t\xE7\x94\xB7\t90\n"), std::string::npos)
+      << out;
+  EXPECT_NE(out.find("student name\n1\tS2\t7\xE2\x82\xAC\t\xE5\xA5\xB3\t80\n"), std::string::npos)
+      << out;
 }
 
 }  // namespace
