@@ -19,6 +19,7 @@ namespace {
 class Terminal : public ::testing::Test {
  protected:
   void SetUp() override {
+    if (!havePseudoTerminals()) GTEST_SKIP() << kNoPseudoTerminals;
     datagen::writeDataFile(dir.file("c.dat"), {datagen::record(1, "S1", "Li", true, 87)});
   }
   // Up to the main menu, with the password typed after its prompts.

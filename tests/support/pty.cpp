@@ -40,6 +40,18 @@ std::string screenText(const std::string& raw) {
 
 }  // namespace
 
+bool havePseudoTerminals() {
+  static const bool have = [] {
+    int master = -1;
+    int slave = -1;
+    if (openpty(&master, &slave, nullptr, nullptr, nullptr) != 0) return false;
+    close(master);
+    close(slave);
+    return true;
+  }();
+  return have;
+}
+
 PtySession::PtySession(const std::string& cwd, const PtyOptions& options)
     : launched_(programUnderTest().launched()) {
   const std::vector<std::string>& command = programUnderTest().command;

@@ -11,6 +11,11 @@
 
 namespace mis::test {
 
+// Whether this system can make a pseudo-terminal (a container may have no
+// /dev/pts); a test that needs one skips with kNoPseudoTerminals where not.
+bool havePseudoTerminals();
+inline constexpr const char* kNoPseudoTerminals = "pseudo-terminals are missing (no /dev/pts)";
+
 struct PtyOptions {
   const char* locale = "C";
   std::vector<std::string> env;  // more NAME=value
