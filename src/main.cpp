@@ -12,6 +12,7 @@
 #include "console/codepage.h"
 #include "console/console.h"
 #include "console/terminal_posix.h"
+#include "console/terminal_text.h"
 #include "dialogs/arguments.h"
 #include "dialogs/program.h"
 #include "records/file_system.h"
@@ -43,8 +44,15 @@ int main(int argc, char** argv) {
     mis::OutputSink& screen =
         codepage.output ? static_cast<mis::OutputSink&>(*codepage.output) : out;
     bool blocks = codepage.output && std::string_view(codeset) == "UTF-8";
-    int status = mis::runArguments({argv + 1, static_cast<size_t>(argc - 1)},
-                                   {screen, out, out, err, mis::systemFileSystem(), blocks});
+    int status;
+    {
+      // A CSV export to "-" passes its bytes as they are, but not a data
+      // file's control characters to a terminal.
+      mis::TerminalTextOutput shown(out);
+      mis::OutputSink& bytes = isatty(STDOUT_FILENO) ? static_cast<mis::OutputSink&>(shown) : out;
+      status = mis::runArguments({argv + 1, static_cast<size_t>(argc - 1)},
+                                 {screen, out, bytes, err, mis::systemFileSystem(), blocks});
+    }
     out.close();
     return mis::checkedStatus(status, out, err);
   }

@@ -13,6 +13,7 @@
 #include "console/codepage.h"
 #include "console/console.h"
 #include "console/console_windows.h"
+#include "console/terminal_text.h"
 #include "console/terminal_windows.h"
 #include "console/text_mode.h"
 #include "dialogs/arguments.h"
@@ -53,9 +54,16 @@ int runCommandLine(int argc, wchar_t** argv) {
   auto sink = [](auto& converted, mis::OutputSink& plain) -> mis::OutputSink& {
     return converted ? static_cast<mis::OutputSink&>(*converted) : plain;
   };
-  int status = mis::runArguments(
-      args, {sink(screen, lines), sink(text, lines), bytesOut, sink(err, errLines),
-             mis::systemFileSystem(), screen && codePage == CP_UTF8});
+  int status;
+  {
+    // A CSV export to "-" passes its bytes as they are, but not a data
+    // file's control characters to a console.
+    std::optional<mis::TerminalTextOutput> shown;
+    if (outConsole) shown.emplace(bytesOut);
+    status = mis::runArguments(
+        args, {sink(screen, lines), sink(text, lines), sink(shown, bytesOut), sink(err, errLines),
+               mis::systemFileSystem(), screen && codePage == CP_UTF8});
+  }
   bytesOut.close();
   return mis::checkedStatus(status, bytesOut, sink(err, errLines));
 }

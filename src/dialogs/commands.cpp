@@ -9,6 +9,7 @@
 
 #include "console/console.h"
 #include "console/terminal.h"
+#include "console/terminal_text.h"
 #include "dialogs/roster.h"
 #include "dialogs/screen.h"
 #include "records/data_file.h"
@@ -394,13 +395,7 @@ int explain(const Call& call, const CommandIo& io) {
 
 }  // namespace
 
-std::string shownName(std::string_view name) {
-  std::string shown(name);
-  for (char& c : shown) {
-    if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F) c = '?';
-  }
-  return shown;
-}
+std::string shownName(std::string_view name) { return terminalText(name); }
 
 bool isCommand(std::string_view name) { return findCommand(name) != nullptr; }
 

@@ -19,8 +19,8 @@ bool isCommand(std::string_view name);
 // it; returns the exit status.
 int runCommand(std::span<const char* const> args, const CommandIo& io);
 
-// A file name or an argument as a message shows it: control bytes would act
-// on the terminal, so they show as "?".
+// A file name or an argument as a message shows it: control characters
+// would act on the terminal, so they show as "?" (see terminal_text.h).
 std::string shownName(std::string_view name);
 
 // The commands' lines of the usage text: name, operands and what it does.

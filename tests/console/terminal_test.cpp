@@ -27,6 +27,32 @@ class Terminal : public ::testing::Test {
   TempDir dir;
 };
 
+// A data file's number and name that would retitle and clear the window:
+// `mis export DATA -` shows their control bytes as "?" on a terminal, as
+// `mis list` does, and writes them as they are to a pipe.
+TEST(CommandAtATerminal, ExportToStandardOutputShowsNoControlBytes) {
+  if (programUnderTest().launched()) GTEST_SKIP() << "wine's console draws its own screen";
+  if (!havePseudoTerminals()) GTEST_SKIP() << kNoPseudoTerminals;
+  TempDir dir;
+  datagen::writeDataFile(dir.file("c.dat"),
+                         {datagen::record(1, "\x1b]2;PWNED\x07", "\x1b[2J", true, 87)});
+  const std::string row = "1,\x1b]2;PWNED\x07,\x1b[2J,\xE7\x94\xB7,87\r\n";
+  for (const char* command : {"export", "list"}) {
+    PtyOptions options;
+    options.args = {command, "c.dat"};
+    if (options.args[0] == "export") options.args.push_back("-");
+    PtySession pty(dir.path(), options);
+    EXPECT_EQ(pty.wait(), 0) << command;
+    EXPECT_EQ(pty.out.find_first_of("\x1b\x07"), std::string::npos) << command << ": " << pty.out;
+    EXPECT_NE(pty.out.find("?]2;PWNED?"), std::string::npos) << command << ": " << pty.out;
+    EXPECT_NE(pty.out.find("?[2J"), std::string::npos) << command << ": " << pty.out;
+  }
+  ProcessOptions piped;
+  piped.cwd = dir.path();
+  piped.args = {"export", "c.dat", "-"};
+  EXPECT_NE(runNativeMis("", piped).out.find(row), std::string::npos);
+}
+
 TEST_F(Terminal, PasswordIsHiddenAndEchoComesBack) {
   PtySession pty(dir.path());
   ASSERT_TRUE(pty.waitFor("2 for a linked list:"));

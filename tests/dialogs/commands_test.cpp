@@ -608,6 +608,44 @@ TEST(Commands, AFailedWriteInPlaceSaysWhatTheFileHolds) {
   }
 }
 
+// File names in messages, the import's "FILE:LINE:" included, show every
+// control character as "?": C0, C1 raw or in UTF-8, the bidi controls.
+TEST(Commands, NamesInMessagesShowNoControlCharacter) {
+  Fixture f({});
+  const struct {
+    std::string name;
+    std::string shown;
+    bool anyFile;  // a name every system's files can have (not Windows': C0, raw bytes)
+  } names[] = {
+      {"a\x1b[2Jb", "a?[2Jb", false},
+      {"x\x9b"
+       "2Jy",
+       "x?2Jy", false},
+      {"x\xc2\x9b"
+       "2J\xc2\x9d"
+       "0;t\xc2\x9c",
+       "x?2J?0;t?", true},
+      {"gpj.\xe2\x80\xae"
+       "exe",
+       "gpj.?exe", true},
+      {"\xe2\x81\xa6"
+       "x\xe2\x81\xa9",
+       "?x?", true},
+      {"\xe7\x8f\xad\xe7\xba\xa7", "\xe7\x8f\xad\xe7\xba\xa7", true},  // 班级
+  };
+  for (const auto& n : names) {
+    Outcome r = run({"list", f.file(n.name)});
+    EXPECT_EQ(r.err, "mis: cannot open '" + f.file(n.shown) + "'\n");
+#ifdef _WIN32
+    if (!n.anyFile) continue;
+#endif
+    writeFile(f.file(n.name), "number,name,gender,score\nS1,Tom,X,90\n");
+    r = run({"import", f.file(n.name), f.file("new.dat")});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_TRUE(r.err.starts_with(f.file(n.shown) + ":2: ")) << r.err;
+  }
+}
+
 TEST(Commands, BadUsageIsOneLineWithStatus2) {
   const struct {
     std::vector<std::string> args;

@@ -66,6 +66,7 @@ PtySession::PtySession(const std::string& cwd, const PtyOptions& options)
     setrlimit(RLIMIT_CORE, &noCore);
     std::vector<char*> argv;
     for (const std::string& word : command) argv.push_back(const_cast<char*>(word.c_str()));
+    for (const std::string& arg : options.args) argv.push_back(const_cast<char*>(arg.c_str()));
     argv.push_back(nullptr);
     execv(argv[0], argv.data());
     _exit(127);

@@ -21,6 +21,7 @@ struct PtyOptions {
   std::vector<std::string> env;  // more NAME=value
   // Started as nohup starts a program: SIGHUP ignored.
   bool hangupIgnored = false;
+  std::vector<std::string> args;  // a command's
 };
 
 class PtySession {
