@@ -101,6 +101,7 @@ const Ending kSignals[] = {
 };
 
 TEST(Rescue, EditsAreRescuedOnEverySignalInBothStores) {
+  if (!havePseudoTerminals()) GTEST_SKIP() << kNoPseudoTerminals;
   for (const char* store : {"1", "2"}) {
     for (const Ending& ending : kSignals) {
       if (underWine() && !ending.underWine) continue;
@@ -142,6 +143,7 @@ TEST(Rescue, EditsAreRescuedOnEverySignalInBothStores) {
 }
 
 TEST(Rescue, NothingIsWrittenWithoutAnEditNoFileHas) {
+  if (!havePseudoTerminals()) GTEST_SKIP() << kNoPseudoTerminals;
   if (underWine()) GTEST_SKIP() << "signals, and the end of input, are no console events in wine";
   struct Case {
     const char* what;
@@ -197,6 +199,7 @@ TEST(Rescue, NothingIsWrittenWithoutAnEditNoFileHas) {
 }
 
 TEST(Rescue, AnExistingNameIsNeverReplaced) {
+  if (!havePseudoTerminals()) GTEST_SKIP() << kNoPseudoTerminals;
   // A file, and a link to a file that does not exist yet: both names are
   // taken, and nothing is written through the link. (A link of this system
   // means nothing to Windows: under wine the first name is a file too.)
@@ -226,6 +229,7 @@ TEST(Rescue, AnExistingNameIsNeverReplaced) {
 }
 
 TEST(Rescue, AFolderThatCannotTakeItGivesTheNextPlace) {
+  if (!havePseudoTerminals()) GTEST_SKIP() << kNoPseudoTerminals;
   if (underWine()) GTEST_SKIP() << "a signal is no console event in wine";
   // The data file's folder, then the current one, go away while the dialog
   // runs (which even root cannot write into).
@@ -266,6 +270,7 @@ TEST(Rescue, AFolderThatCannotTakeItGivesTheNextPlace) {
 
 // A chain of a million records is rescued whole, by the handler's blocks.
 TEST(Rescue, MillionRecords) {
+  if (!havePseudoTerminals()) GTEST_SKIP() << kNoPseudoTerminals;
   if (underWine()) GTEST_SKIP() << "a million records on wine's console take too long";
   TempDir dir;
   std::vector<Data> records = datagen::randomRecords(1000000);
