@@ -19,6 +19,45 @@
 #include "records/rescue.h"
 #include "stores/node_arena.h"
 
+namespace {
+
+// The commands. Memory that runs out anywhere on the way, in the set-up
+// for the locale's character set too, is one line and status 1.
+int runCommandLine(int argc, char** argv) {
+  mis::FdOutput out(STDOUT_FILENO), err(STDERR_FILENO);
+  // Room for the exception of an allocation that fails, and more.
+  if (!mis::enoughMemoryToStart(size_t{256} << 10)) {
+    err.write(mis::kNotEnoughMemory);
+    return mis::kFailed;
+  }
+  int status;
+  try {
+    // list and stats show record text as the dialog does, in the locale's
+    // set. Short of memory the locale cannot be loaded, and memory is short.
+    if (std::setlocale(LC_CTYPE, "") == nullptr && !mis::memoryToSpare(mis::kLoadingMemory)) {
+      throw std::bad_alloc();
+    }
+    const char* codeset = nl_langinfo(CODESET);
+    mis::ConsoleCodepage codepage = mis::openConsoleCodepage(out, codeset);
+    mis::OutputSink& screen =
+        codepage.output ? static_cast<mis::OutputSink&>(*codepage.output) : out;
+    bool blocks = codepage.output && std::string_view(codeset) == "UTF-8";
+    // A CSV export to "-" passes its bytes as they are, but not a data
+    // file's control characters to a terminal.
+    mis::TerminalTextOutput shown(out);
+    mis::OutputSink& bytes = isatty(STDOUT_FILENO) ? static_cast<mis::OutputSink&>(shown) : out;
+    status = mis::runArguments({argv + 1, static_cast<size_t>(argc - 1)},
+                               {screen, out, bytes, err, mis::systemFileSystem(), blocks});
+  } catch (const std::bad_alloc&) {
+    err.write(mis::kNotEnoughMemory);
+    status = mis::kFailed;
+  }
+  out.close();
+  return mis::checkedStatus(status, out, err);
+}
+
+}  // namespace
+
 int main(int argc, char** argv) {
   // A standard descriptor that was closed is opened on /dev/null the wrong
   // way round: the files the program opens never take its place, and
@@ -35,27 +74,7 @@ int main(int argc, char** argv) {
   // A write past a file-size limit fails with an error (an export says so)
   // instead of killing the program.
   std::signal(SIGXFSZ, SIG_IGN);
-  if (argc > 1) {
-    // list and stats show record text as the dialog does, in the locale's set.
-    std::setlocale(LC_CTYPE, "");
-    mis::FdOutput out(STDOUT_FILENO), err(STDERR_FILENO);
-    const char* codeset = nl_langinfo(CODESET);
-    mis::ConsoleCodepage codepage = mis::openConsoleCodepage(out, codeset);
-    mis::OutputSink& screen =
-        codepage.output ? static_cast<mis::OutputSink&>(*codepage.output) : out;
-    bool blocks = codepage.output && std::string_view(codeset) == "UTF-8";
-    int status;
-    {
-      // A CSV export to "-" passes its bytes as they are, but not a data
-      // file's control characters to a terminal.
-      mis::TerminalTextOutput shown(out);
-      mis::OutputSink& bytes = isatty(STDOUT_FILENO) ? static_cast<mis::OutputSink&>(shown) : out;
-      status = mis::runArguments({argv + 1, static_cast<size_t>(argc - 1)},
-                                 {screen, out, bytes, err, mis::systemFileSystem(), blocks});
-    }
-    out.close();
-    return mis::checkedStatus(status, out, err);
-  }
+  if (argc > 1) return runCommandLine(argc, argv);
   mis::FdOutput err(STDERR_FILENO);
   if (!mis::enoughMemoryToStart()) {
     err.write(mis::kNoMemoryToStart);
@@ -66,7 +85,11 @@ int main(int argc, char** argv) {
   std::signal(SIGPIPE, SIG_IGN);
   // The terminal's character set, for the console's code page and for the
   // key pause, which reads a key that sends a multibyte character whole.
-  std::setlocale(LC_CTYPE, "");
+  // Short of memory the locale cannot be loaded, and memory is short.
+  if (std::setlocale(LC_CTYPE, "") == nullptr && !mis::memoryToSpare(mis::kLoadingMemory)) {
+    err.write(mis::kNoMemoryToStart);
+    return 1;
+  }
   try {
     mis::FdInput in(STDIN_FILENO);
     mis::FdOutput terminalOut(STDOUT_FILENO);

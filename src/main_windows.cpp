@@ -8,6 +8,7 @@
 #include <new>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "console/codepage.h"
@@ -32,30 +33,40 @@ namespace {
 // as UTF-16 and go on as UTF-8, so that a file name in any script reaches
 // its file.
 int runCommandLine(int argc, wchar_t** argv) {
-  std::vector<std::string> utf8;
-  for (int i = 1; i < argc; ++i)
-    utf8.push_back(mis::fromWide(CP_UTF8, argv[i], false).value_or(""));
-  std::vector<const char*> args;
-  for (const std::string& arg : utf8) args.push_back(arg.c_str());
-  mis::takeFileNamesAsUtf8();
   _setmode(1, _O_BINARY);
   _setmode(2, _O_BINARY);
   mis::FdOutput bytesOut(1), bytesErr(2);
-  mis::TextModeOutput lines(bytesOut), errLines(bytesErr);
-  DWORD mode;
-  bool outConsole = GetConsoleMode(GetStdHandle(STD_OUTPUT_HANDLE), &mode);
-  bool errConsole = GetConsoleMode(GetStdHandle(STD_ERROR_HANDLE), &mode);
-  unsigned codePage = GetConsoleOutputCP();
-  std::optional<mis::GbkOutput> screen;
-  std::optional<mis::Utf8ConsoleOutput> text, err;
-  if (outConsole && codePage != mis::kGbkCharset) screen.emplace(lines, codePage);
-  if (outConsole && codePage != CP_UTF8) text.emplace(lines, codePage);
-  if (errConsole && codePage != CP_UTF8) err.emplace(errLines, codePage);
-  auto sink = [](auto& converted, mis::OutputSink& plain) -> mis::OutputSink& {
-    return converted ? static_cast<mis::OutputSink&>(*converted) : plain;
+  mis::TextModeOutput errLines(bytesErr);
+  // Memory that runs out anywhere on the way is one line and status 1.
+  auto noMemory = [&] {
+    std::string_view line = mis::kNotEnoughMemory;
+    bytesErr.write(line.substr(0, line.size() - 1));
+    bytesErr.write("\r\n");
+    return mis::kFailed;
   };
+  // Room for the exception of an allocation that fails, and more.
+  if (!mis::enoughMemoryToStart(size_t{256} << 10)) return noMemory();
   int status;
-  {
+  try {
+    std::vector<std::string> utf8;
+    for (int i = 1; i < argc; ++i)
+      utf8.push_back(mis::fromWide(CP_UTF8, argv[i], false).value_or(""));
+    std::vector<const char*> args;
+    for (const std::string& arg : utf8) args.push_back(arg.c_str());
+    mis::takeFileNamesAsUtf8();
+    mis::TextModeOutput lines(bytesOut);
+    DWORD mode;
+    bool outConsole = GetConsoleMode(GetStdHandle(STD_OUTPUT_HANDLE), &mode);
+    bool errConsole = GetConsoleMode(GetStdHandle(STD_ERROR_HANDLE), &mode);
+    unsigned codePage = GetConsoleOutputCP();
+    std::optional<mis::GbkOutput> screen;
+    std::optional<mis::Utf8ConsoleOutput> text, err;
+    if (outConsole && codePage != mis::kGbkCharset) screen.emplace(lines, codePage);
+    if (outConsole && codePage != CP_UTF8) text.emplace(lines, codePage);
+    if (errConsole && codePage != CP_UTF8) err.emplace(errLines, codePage);
+    auto sink = [](auto& converted, mis::OutputSink& plain) -> mis::OutputSink& {
+      return converted ? static_cast<mis::OutputSink&>(*converted) : plain;
+    };
     // A CSV export to "-" passes its bytes as they are, but not a data
     // file's control characters to a console.
     std::optional<mis::TerminalTextOutput> shown;
@@ -63,9 +74,15 @@ int runCommandLine(int argc, wchar_t** argv) {
     status = mis::runArguments(
         args, {sink(screen, lines), sink(text, lines), sink(shown, bytesOut), sink(err, errLines),
                mis::systemFileSystem(), screen && codePage == CP_UTF8});
+  } catch (const std::bad_alloc&) {
+    status = noMemory();
   }
   bytesOut.close();
-  return mis::checkedStatus(status, bytesOut, sink(err, errLines));
+  try {
+    return mis::checkedStatus(status, bytesOut, errLines);
+  } catch (const std::bad_alloc&) {
+    return mis::kFailed;
+  }
 }
 
 }  // namespace

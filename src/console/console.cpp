@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <charconv>
+#include <cstdlib>
 #include <cstring>
 #include <new>
 
@@ -42,6 +43,14 @@ void appendSecret(std::string& secret, const char* bytes, size_t size) {
 }
 
 }  // namespace
+
+bool memoryToSpare(size_t bytes) {
+  // Through a volatile, so that the allocation is really made.
+  void* volatile room = std::malloc(bytes);
+  bool enough = room != nullptr;
+  std::free(room);
+  return enough;
+}
 
 void wipe(std::string& secret) {
   wipeBytes(secret.data(), secret.size());

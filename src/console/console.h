@@ -89,6 +89,14 @@ struct Answer {
 // given back.
 void wipe(std::string& secret);
 
+// Whether `bytes` of memory can be had in one block now, asked with a plain
+// allocation. Where the system only says that something failed (a locale, a
+// conversion that it would load), this tells memory that is short from
+// something the system lacks.
+bool memoryToSpare(size_t bytes);
+// Enough for a locale's or a conversion's files to be loaded.
+inline constexpr size_t kLoadingMemory = size_t{1} << 20;
+
 // Converts what the user types into the record text the program stores (the
 // console's code page); nullopt when the text cannot be held there. The
 // default keeps every byte.

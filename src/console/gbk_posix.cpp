@@ -2,6 +2,9 @@
 #include "console/gbk.h"
 
 #include <cerrno>
+#include <new>
+
+#include "console/console.h"
 
 namespace mis {
 
@@ -9,7 +12,11 @@ namespace {
 const iconv_t kNoConversion = reinterpret_cast<iconv_t>(-1);
 }  // namespace
 
-Conversion::Conversion(Charset to, Charset from) : cd_(iconv_open(to, from)) {}
+Conversion::Conversion(Charset to, Charset from) : cd_(iconv_open(to, from)) {
+  // Short of memory, iconv cannot load the conversion and may say that it
+  // has none: then the system converts well enough, and memory is short.
+  if (!ok() && (errno == ENOMEM || !memoryToSpare(kLoadingMemory))) throw std::bad_alloc();
+}
 
 Conversion::~Conversion() {
   if (ok()) iconv_close(cd_);

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <new>
 
 namespace mis {
 
@@ -88,9 +89,13 @@ std::string terminalText(std::string_view text) {
 
 TerminalTextOutput::~TerminalTextOutput() {
   if (held_.empty()) return;
-  shown_.clear();
-  appendShown(shown_, held_, true);
-  terminal_.write(shown_);
+  try {
+    shown_.clear();
+    appendShown(shown_, held_, true);
+    terminal_.write(shown_);
+  } catch (const std::bad_alloc&) {
+    terminal_.write("?");  // a CR or a character begun, at most three bytes
+  }
 }
 
 void TerminalTextOutput::write(std::string_view bytes) {

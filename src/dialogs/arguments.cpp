@@ -45,7 +45,10 @@ int checkedStatus(int status, const OutputSink& out, OutputSink& err) {
   int lost = out.lost();
   if (lost == 0) return status;
   if (lost != EPIPE) {
-    err.write("mis: cannot write standard output: " + std::string(std::strerror(lost)) + "\n");
+    // In pieces: nothing here may need memory.
+    err.write("mis: cannot write standard output: ");
+    err.write(std::strerror(lost));
+    err.write("\n");
   }
   return status == kDone ? kFailed : status;
 }

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <span>
+#include <string_view>
 
 namespace mis {
 
@@ -15,6 +16,9 @@ class FileSystem;
 inline constexpr int kDone = 0;
 inline constexpr int kFailed = 1;  // a file could not be read or written, or bad CSV
 inline constexpr int kUsageError = 2;
+
+// What a command says, and all it says, when memory runs out.
+inline constexpr std::string_view kNotEnoughMemory = "mis: not enough memory\n";
 
 // Where a command writes. The three views of standard output go to the same
 // place; they differ in what they convert.

@@ -143,7 +143,7 @@ bool reportWrite(WriteResult result, const std::string& name, const std::string&
                        (kept.empty() ? "could not be kept" : "are kept in " + quoted(kept)));
       return false;
     case WriteResult::NoMemory:
-      complain(io, "not enough memory to write " + quoted(name));
+      io.err.write(kNotEnoughMemory);
       return false;
   }
   return false;
@@ -440,7 +440,7 @@ int runCommand(std::span<const char* const> args, const CommandIo& io) {
   try {
     return command.run(call, io);
   } catch (const std::bad_alloc&) {
-    complain(io, "out of memory");
+    io.err.write(kNotEnoughMemory);
     return kFailed;
   }
 }

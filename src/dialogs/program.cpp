@@ -17,9 +17,6 @@
 namespace mis {
 
 namespace {
-// The console's buffers, the terminal's code page and the reading of a data
-// file take about half of it.
-constexpr size_t kStartMemory = size_t{2} << 20;
 
 // A rescue's walk over a store's records.
 template <Store S>
@@ -43,13 +40,9 @@ class Forgotten {
 };
 }  // namespace
 
-bool enoughMemoryToStart() {
-  // Through a volatile, so that the allocation is really made.
-  void* volatile room = std::malloc(kStartMemory);
-  bool enough = room != nullptr;
-  std::free(room);
-  return enough;
-}
+// The console's buffers, the terminal's code page and the reading of a data
+// file take about half of the default.
+bool enoughMemoryToStart(size_t bytes) { return memoryToSpare(bytes); }
 
 int runProgram(const ProgramIo& io) {
   Console console(io.in, io.out, io.terminal);

@@ -4,6 +4,7 @@
 // a complete session in-process and see it end.
 #pragma once
 
+#include <cstddef>
 #include <string_view>
 
 namespace mis {
@@ -31,10 +32,11 @@ struct ProgramIo {
 // 0 when the user leaves through "4-Exit", 1 when the input ends first.
 int runProgram(const ProgramIo& io);
 
-// Whether there is memory to set the program up and load a first file. Asked
-// with a plain allocation before anything else: with no memory at all, not
-// even the exception for a failed allocation could be made.
-bool enoughMemoryToStart();
+// Whether there are `bytes` of memory in one block, by default enough to set
+// the program up and load a first file. Asked with a plain allocation before
+// anything else: with no memory at all, not even the exception for a failed
+// allocation could be made.
+bool enoughMemoryToStart(size_t bytes = size_t{2} << 20);
 // What a start without enough memory writes to standard error, before it
 // ends with status 1.
 inline constexpr std::string_view kNoMemoryToStart = "mis: not enough memory to start\n";
