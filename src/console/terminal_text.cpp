@@ -4,29 +4,14 @@
 #include <cstdint>
 #include <new>
 
+#include "console/utf8.h"
+
 namespace mis {
 
 namespace {
 
 uint8_t at(std::string_view text, size_t i) {
   return i < text.size() ? static_cast<uint8_t>(text[i]) : 0;
-}
-
-// The length of the UTF-8 character that `text` begins with, 0 when it
-// begins with none (or with one cut short).
-size_t utf8Length(std::string_view text) {
-  uint8_t lead = at(text, 0);
-  size_t length = lead < 0xC2 ? 0 : lead < 0xE0 ? 2 : lead < 0xF0 ? 3 : lead < 0xF5 ? 4 : 0;
-  for (size_t i = 1; i < length; ++i) {
-    if ((at(text, i) & 0xC0) != 0x80) return 0;
-  }
-  // Neither an overlong form nor a surrogate nor past U+10FFFF.
-  uint8_t second = at(text, 1);
-  if ((lead == 0xE0 && second < 0xA0) || (lead == 0xED && second >= 0xA0) ||
-      (lead == 0xF0 && second < 0x90) || (lead == 0xF4 && second >= 0x90)) {
-    return 0;
-  }
-  return length;
 }
 
 // The length of the control character that `text` begins with, 0 when it
@@ -54,7 +39,7 @@ void appendShown(std::string& out, std::string_view text, bool lineEnds) {
       length = control;
       out.push_back('?');
     } else {
-      length = std::max<size_t>(1, utf8Length(text));
+      length = std::max<size_t>(1, utf8CharLength(text));
       out.append(text.substr(0, length));
     }
     text.remove_prefix(length);
@@ -69,7 +54,7 @@ size_t completeLength(std::string_view text) {
     uint8_t c = static_cast<uint8_t>(text[i]);
     size_t wanted = c >= 0xF0 ? 4 : c >= 0xE0 ? 3 : c >= 0xC2 ? 2 : 1;
     if (c == '\r' && i + 1 == text.size()) return i;
-    if (wanted > text.size() - i && utf8Length(text.substr(i)) == 0) {
+    if (wanted > text.size() - i && utf8CharLength(text.substr(i)) == 0) {
       // Cut short, if what follows so far belongs to it.
       bool rest = true;
       for (size_t j = i + 1; j < text.size(); ++j) rest = rest && (text[j] & 0xC0) == 0x80;

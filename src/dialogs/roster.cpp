@@ -4,6 +4,8 @@
 #include <map>
 #include <optional>
 
+#include "console/terminal_text.h"
+#include "console/utf8.h"
 #include "records/csv.h"
 #include "records/roster.h"
 #include "records/sheet_text.h"
@@ -206,24 +208,22 @@ std::optional<Data> readRecord(const CsvRow& row, const Columns& columns, bool s
 }  // namespace
 
 std::string shownText(std::string_view text, size_t maxCharacters) {
-  std::string shown;
-  size_t characters = 0;
-  while (!text.empty()) {
-    if (characters == maxCharacters) return shown + "...";
+  std::string valid;
+  for (size_t characters = 0; !text.empty(); ++characters) {
+    if (characters == maxCharacters) {
+      valid += "...";
+      break;
+    }
     size_t length = utf8CharLength(text);
-    auto first = static_cast<unsigned char>(text[0]);
-    bool control = first < 0x20 || first == 0x7F ||
-                   (first == 0xC2 && length == 2 && static_cast<unsigned char>(text[1]) < 0xA0);
-    if (length == 0 || control) {
-      shown.push_back('?');
-      length = length == 0 ? 1 : length;
+    if (length == 0) {
+      valid.push_back('?');
+      length = 1;
     } else {
-      shown.append(text.substr(0, length));
+      valid.append(text.substr(0, length));
     }
     text.remove_prefix(length);
-    ++characters;
   }
-  return shown;
+  return terminalText(valid);
 }
 
 RosterImport readRoster(std::string_view bytes, const GbkUtf8& text) {

@@ -41,8 +41,9 @@ RosterImport readRoster(std::string_view bytes, const GbkUtf8& text);
 // without a header".
 std::string rosterForm(const RosterImport& roster);
 
-// Text from a file or the command line as a message shows it: control bytes
-// and bytes that are no UTF-8 become "?", and a long text is cut short.
+// Text from a file or the command line as a message shows it: bytes that
+// are no UTF-8 and every control character (terminalText) become "?", and a
+// long text is cut short.
 std::string shownText(std::string_view text, size_t maxCharacters = 32);
 
 }  // namespace mis

@@ -9,13 +9,9 @@
 #include <string_view>
 
 #include "console/gbk.h"
+#include "console/utf8.h"
 
 namespace mis {
-
-// The length of the valid UTF-8 character at the start of `text` (1 to 4
-// bytes; no overlong form, surrogate or code point past U+10FFFF), or 0.
-size_t utf8CharLength(std::string_view text);
-bool isUtf8(std::string_view text);
 
 class GbkUtf8 {
  public:

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "console/console.h"
+#include "console/utf8.h"
 #include "dialogs/arguments.h"
 #include "support/fixture.h"
 
@@ -643,6 +644,11 @@ TEST(Commands, NamesInMessagesShowNoControlCharacter) {
     r = run({"import", f.file(n.name), f.file("new.dat")});
     EXPECT_EQ(r.status, 1);
     EXPECT_TRUE(r.err.starts_with(f.file(n.shown) + ":2: ")) << r.err;
+    // A field of the file quoted in a message, as the name is.
+    if (!isUtf8(n.name)) continue;
+    writeFile(f.file("g.csv"), "number,name,gender,score\nS1,Tom," + n.name + ",90\n");
+    r = run({"import", f.file("g.csv"), f.file("new.dat")});
+    EXPECT_NE(r.err.find("gender '" + n.shown + "' is none of"), std::string::npos) << r.err;
   }
 }
 

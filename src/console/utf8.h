@@ -1,0 +1,15 @@
+// UTF-8 as the program checks it: the text of CSV files, and of names and
+// fields on their way to a terminal.
+#pragma once
+
+#include <cstddef>
+#include <string_view>
+
+namespace mis {
+
+// The length of the valid UTF-8 character at the start of `text` (1 to 4
+// bytes; no overlong form, surrogate or code point past U+10FFFF), or 0.
+size_t utf8CharLength(std::string_view text);
+bool isUtf8(std::string_view text);
+
+}  // namespace mis
