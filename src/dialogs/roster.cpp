@@ -229,17 +229,21 @@ std::string shownText(std::string_view text, size_t maxCharacters) {
 RosterImport readRoster(std::string_view bytes, const GbkUtf8& text) {
   RosterImport result;
   Messages messages(result);
-  SheetText sheet = decodeSheet(bytes, text);
+  // The text export: tab-separated lines without a header, each beginning
+  // with its serial, and nothing in quotes. It is GBK, and its first field
+  // is ASCII, so its bytes show it before they are read.
+  auto textExport = [](std::string_view lines) {
+    return csvSeparator(lines) == '\t' &&
+           rosterSerial(lines.substr(0, lines.find_first_of("\t\r\n")));
+  };
+  SheetText sheet = decodeSheet(bytes, text, textExport(bytes));
   result.encoding = sheet.encoding;
   for (size_t line : sheet.badLines) messages.add(line, std::string(badLine(sheet.encoding)));
   if (!sheet.badLines.empty()) return result;
 
   std::string_view csv = sheet.utf8;
   result.separator = csvSeparator(csv);
-  // The text export: tab-separated lines without a header, each beginning
-  // with its serial, and nothing in quotes.
-  result.header =
-      !(result.separator == '\t' && rosterSerial(csv.substr(0, csv.find_first_of("\t\r\n"))));
+  result.header = !textExport(csv);
   CsvReader reader(csv, result.separator, result.header);
   CsvRow row;
   auto unclosed = [&] {

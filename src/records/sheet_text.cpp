@@ -90,7 +90,7 @@ std::string_view sheetEncodingName(SheetEncoding encoding) {
   return "";
 }
 
-SheetText decodeSheet(std::string_view bytes, const GbkUtf8& gbk) {
+SheetText decodeSheet(std::string_view bytes, const GbkUtf8& gbk, bool gbkFirst) {
   SheetText sheet;
   if (bytes.starts_with("\xFF\xFE") || bytes.starts_with("\xFE\xFF")) {
     sheet.encoding = bytes[0] == '\xFE' ? SheetEncoding::Utf16Be : SheetEncoding::Utf16Le;
@@ -99,6 +99,20 @@ SheetText decodeSheet(std::string_view bytes, const GbkUtf8& gbk) {
   }
   bool marked = bytes.starts_with(kUtf8ByteOrderMark);
   if (marked) bytes.remove_prefix(kUtf8ByteOrderMark.size());
+  auto asGbk = [&] {
+    SheetText read{SheetEncoding::Gbk, {}, {}};
+    decodeLines(
+        bytes,
+        [&](std::string_view line) {
+          GbkUtf8::Converted text = gbk.toUtf8(line);
+          return text.exact ? std::optional<std::string>(std::move(text.text)) : std::nullopt;
+        },
+        read);
+    return read;
+  };
+  if (gbkFirst && !marked) {
+    if (SheetText read = asGbk(); read.badLines.empty() || !isUtf8(bytes)) return read;
+  }
   if (isUtf8(bytes)) {
     sheet.utf8 = bytes;
     return sheet;
@@ -113,15 +127,7 @@ SheetText decodeSheet(std::string_view bytes, const GbkUtf8& gbk) {
         sheet);
     return sheet;
   }
-  sheet.encoding = SheetEncoding::Gbk;
-  decodeLines(
-      bytes,
-      [&](std::string_view line) {
-        GbkUtf8::Converted text = gbk.toUtf8(line);
-        return text.exact ? std::optional<std::string>(std::move(text.text)) : std::nullopt;
-      },
-      sheet);
-  return sheet;
+  return asGbk();
 }
 
 }  // namespace mis

@@ -29,7 +29,9 @@ struct SheetText {
 };
 
 // A byte-order mark decides; without one the text is UTF-8 when all of it
-// is, and GBK otherwise.
-SheetText decodeSheet(std::string_view bytes, const GbkUtf8& gbk);
+// is, and GBK otherwise. With `gbkFirst` (a text known to be GBK, whose
+// bytes may pass for UTF-8 too: 女 is C5 AE, UTF-8's Ů) it is GBK when all
+// of it is, and UTF-8 otherwise.
+SheetText decodeSheet(std::string_view bytes, const GbkUtf8& gbk, bool gbkFirst = false);
 
 }  // namespace mis

@@ -330,6 +330,10 @@ TEST(ImportCommand, ReadsTheFormsSpreadsheetsSave) {
       {utf16(sheet(with(chineseScore), '\t'), false), "read as UTF-16 LE, separated by tabs", ""},
       {utf16(sheet(with(english), ';'), true), "read as UTF-16 BE, separated by semicolons", ""},
       {gbk, "read as GBK, separated by commas", ""},
+      // The text export, saved again as UTF-8 by an editor.
+      {"1\t2023001\t\xE5\xBC\xA0\xE4\xBC\x9F\t\xE7\x94\xB7\t92\r\n"
+       "2\t0012\tLi, Na\t\xE5\xA5\xB3\t88\r\n3\tS3\tO\"K;\t\xE7\x94\xB7\t75\r\n",
+       "read as UTF-8, separated by tabs, without a header", ""},
       // A comment column and an empty last column are left out.
       {sheet({{"number", "name", "comment", "gender", "score", ""},
               {"2023001", "\xE5\xBC\xA0\xE4\xBC\x9F", "new", "\xE7\x94\xB7", "92", ""},
@@ -353,17 +357,23 @@ TEST(ImportCommand, ReadsTheFormsSpreadsheetsSave) {
 TEST(ImportCommand, TheTextExportImportsAsItStands) {
   // The sequential list's only way to save: its text export, in GBK with
   // tabs and no header. Serials come back as they were, and the names as
-  // written, quotes and apostrophes included.
-  Fixture f({record(7, "2023001", "\xD5\xC5\xCE\xB0", true, 92),
-             record(-3, "0012", "\"Li", false, 0), record(100, "'=1+2", "Tom, Jr", true, 100),
-             record(2, "", "", false, 55)});
-  f.run(Structure::Sequential, "1\n4\n" + f.file("class") + "\n5\n4\n");
-  Outcome r = run({"import", f.file("class.txt"), f.file("back.dat")});
-  EXPECT_EQ(r.status, 0) << r.err;
-  EXPECT_EQ(r.out, "4 records written to " + f.file("back.dat") +
-                       " (read as GBK, separated by tabs, without a header)\n");
-  EXPECT_EQ(r.err, "");
-  EXPECT_EQ(readFile(f.file("back.dat")), readFile(f.file("data.dat")));
+  // written, quotes and apostrophes included. A class of girls with Latin
+  // names is GBK too, though its bytes pass for UTF-8 (女, C5 AE, as Ů).
+  const std::vector<Data> classes[] = {
+      {record(7, "2023001", "\xD5\xC5\xCE\xB0", true, 92), record(-3, "0012", "\"Li", false, 0),
+       record(100, "'=1+2", "Tom, Jr", true, 100), record(2, "", "", false, 55)},
+      {record(1, "S1", "Amy", false, 90), record(2, "S2", "Bea", false, 80)},
+  };
+  for (const std::vector<Data>& records : classes) {
+    Fixture f(records);
+    f.run(Structure::Sequential, "1\n4\n" + f.file("class") + "\n5\n4\n");
+    Outcome r = run({"import", f.file("class.txt"), f.file("back.dat")});
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.out, std::to_string(records.size()) + " records written to " + f.file("back.dat") +
+                         " (read as GBK, separated by tabs, without a header)\n");
+    EXPECT_EQ(r.err, "");
+    EXPECT_EQ(readFile(f.file("back.dat")), readFile(f.file("data.dat")));
+  }
 }
 
 TEST(ImportCommand, EveryProblemIsOneLineAndNothingIsWritten) {
