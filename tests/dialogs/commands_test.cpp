@@ -462,7 +462,8 @@ TEST(ImportCommand, EveryProblemIsOneLineAndNothingIsWritten) {
     EXPECT_EQ(r.err, expected) << c.csv;
     EXPECT_EQ(r.status, 1);
     EXPECT_EQ(r.out, "");
-    EXPECT_EQ(readFile(f.file("class.dat")), "") << "nothing written";
+    EXPECT_EQ(namesIn(f.path()), (std::vector<std::string>{"data.dat", "in.csv"}))
+        << "nothing written";
   }
 }
 
