@@ -17,8 +17,8 @@ namespace mis {
 // chooses the words the user sees.
 enum class StoreError { Full, BadPosition, NoMemory };
 
-// A record a store placed or made room for (its serial already set), or why
-// there is none.
+// A record a store placed (as read), or one it made for an insertion to fill
+// in (its serial set once it is in place), or why there is none.
 struct Slot {
   Data* record = nullptr;
   StoreError error = StoreError::BadPosition;
