@@ -11,6 +11,8 @@
 #include <cwchar>
 #include <optional>
 
+#include "console/signal_chain_posix.h"
+
 namespace mis {
 
 namespace {
@@ -21,8 +23,10 @@ termios gSaved;
 termios gActive;
 volatile sig_atomic_t gChanged = 0;
 
-constexpr int kFatalSignals[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT};
-struct sigaction gOldActions[NSIG];
+// Those that end the program, and SIGTSTP, which stops it.
+constexpr int kHandled[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGTSTP};
+const sigset_t kHandledSet = signalSet(kHandled);
+SignalChain gChain;
 
 void onSignal(int sig) {
   int savedErrno = errno;
@@ -46,10 +50,9 @@ void onSignal(int sig) {
     errno = savedErrno;
     return;
   }
-  // Then what was there before, delivered on return: another handler (the
-  // rescue of the records) or the default action, which ends the program.
-  sigaction(sig, &gOldActions[sig], nullptr);
-  raise(sig);
+  // Then what was there before: another handler (the rescue of the
+  // records) or the default action, which ends the program.
+  gChain.passOn(sig);
   errno = savedErrno;
 }
 
@@ -60,24 +63,14 @@ class ModeGuard {
     gFd = fd;
     gSaved = saved;
     gActive = mode;
-    struct sigaction ours {};
-    ours.sa_handler = onSignal;
-    sigemptyset(&ours.sa_mask);
-    for (int sig : kFatalSignals) {
-      sigaction(sig, nullptr, &gOldActions[sig]);
-      // A signal the user chose to ignore (nohup) stays ignored.
-      if (gOldActions[sig].sa_handler != SIG_IGN) sigaction(sig, &ours, nullptr);
-    }
-    sigaction(SIGTSTP, nullptr, &gOldActions[SIGTSTP]);
-    if (gOldActions[SIGTSTP].sa_handler != SIG_IGN) sigaction(SIGTSTP, &ours, nullptr);
+    gChain.install(kHandledSet, onSignal);
     gChanged = 1;
     tcsetattr(fd, TCSANOW, &mode);
   }
   ~ModeGuard() {
     tcsetattr(gFd, TCSANOW, &gSaved);
     gChanged = 0;
-    for (int sig : kFatalSignals) sigaction(sig, &gOldActions[sig], nullptr);
-    sigaction(SIGTSTP, &gOldActions[SIGTSTP], nullptr);
+    gChain.restore(kHandledSet);
   }
   ModeGuard(const ModeGuard&) = delete;
   ModeGuard& operator=(const ModeGuard&) = delete;

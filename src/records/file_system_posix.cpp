@@ -20,14 +20,17 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <optional>
 #include <string>
+
+#include "console/signal_chain_posix.h"
 
 namespace mis {
 
 namespace {
 
 // The signals whose default action ends the program and that a handler can
-// catch, the real-time ones aside (terminatingSignal()).
+// catch, the real-time ones aside (kTerminating has them too).
 constexpr int kSignals[] = {
     SIGHUP,    SIGINT,  SIGQUIT, SIGILL,  SIGTRAP, SIGABRT,   SIGBUS,  SIGFPE, SIGUSR1, SIGSEGV,
     SIGUSR2,   SIGPIPE, SIGALRM, SIGTERM, SIGXCPU, SIGVTALRM, SIGPROF, SIGSYS, SIGXFSZ,
@@ -42,15 +45,14 @@ constexpr int kSignals[] = {
 #endif
 };
 
-bool terminatingSignal(int sig) {
+sigset_t terminatingSignals() {
+  sigset_t set = signalSet(kSignals);
 #ifdef SIGRTMIN
-  if (sig >= SIGRTMIN && sig <= SIGRTMAX) return true;
+  for (int sig = SIGRTMIN; sig <= SIGRTMAX; ++sig) sigaddset(&set, sig);
 #endif
-  for (int s : kSignals) {
-    if (s == sig) return true;
-  }
-  return false;
+  return set;
 }
+const sigset_t kTerminating = terminatingSignals();
 
 // The temporaries alive, read by the signal handler, which may only use
 // async-signal-safe calls. An export has one at a time; the room for two
@@ -62,7 +64,7 @@ struct Temporary {
 };
 Temporary gTemporaries[2];
 volatile sig_atomic_t gHandled = 0;  // our handler is in place
-struct sigaction gPrevious[NSIG];
+SignalChain gChain;
 
 void removeNamed() {
   for (Temporary& t : gTemporaries) {
@@ -76,52 +78,22 @@ void removeNamed() {
 void onSignal(int sig) {
   int savedErrno = errno;
   removeNamed();
-  // Then what was there before, once this handler returns: another
-  // handler (the terminal's) or the default action.
-  sigaction(sig, &gPrevious[sig], nullptr);
-  raise(sig);
+  // Then what was there before: another handler (the terminal's, the
+  // rescue of the records) or the default action.
+  gChain.passOn(sig);
   errno = savedErrno;
 }
 
-void holdSignals(sigset_t* old) {
-  sigset_t set;
-  sigemptyset(&set);
-  for (int sig = 1; sig < NSIG; ++sig) {
-    if (terminatingSignal(sig)) sigaddset(&set, sig);
-  }
-  sigprocmask(SIG_BLOCK, &set, old);
-}
-
-// Keeps the signals away while the list and the files change together.
-class SignalsHeld {
- public:
-  SignalsHeld() { holdSignals(&old_); }
-  ~SignalsHeld() { sigprocmask(SIG_SETMASK, &old_, nullptr); }
-  SignalsHeld(const SignalsHeld&) = delete;
-  SignalsHeld& operator=(const SignalsHeld&) = delete;
-
- private:
-  sigset_t old_;
-};
-
 // The handler is in place while a named temporary lives, and gives way to
-// what was there before once none does. A signal the user chose to ignore
-// (nohup) stays ignored.
+// what was there before once none does.
 void updateHandler() {
   bool wanted = false;
   for (const Temporary& t : gTemporaries) wanted = wanted || (t.fd >= 0 && t.named);
   if (wanted == static_cast<bool>(gHandled)) return;
-  struct sigaction ours {};
-  ours.sa_handler = onSignal;
-  sigemptyset(&ours.sa_mask);
-  for (int sig = 1; sig < NSIG; ++sig) {
-    if (!terminatingSignal(sig)) continue;
-    if (wanted) {
-      sigaction(sig, nullptr, &gPrevious[sig]);
-      if (gPrevious[sig].sa_handler != SIG_IGN) sigaction(sig, &ours, nullptr);
-    } else {
-      sigaction(sig, &gPrevious[sig], nullptr);
-    }
+  if (wanted) {
+    gChain.install(kTerminating, onSignal);
+  } else {
+    gChain.restore(kTerminating);
   }
   gHandled = wanted;
 }
@@ -156,10 +128,10 @@ void release(Temporary& t, bool keepName) {
 // The file locked to be written in place, and the signals held until it is
 // closed.
 int gLocked = -1;
-sigset_t gBeforeLock;
+std::optional<SignalsHeld> gLockHeld;
 
 void removeAtExit() {
-  SignalsHeld held;
+  SignalsHeld held(kTerminating);
   removeNamed();
 }
 
@@ -219,7 +191,7 @@ class PosixFileSystem : public FileSystem {
     struct stat st;
     if (::lstat(name.c_str(), &st) == 0) return {kNoFile, OpenError::Exists};
     if (errno == ENAMETOOLONG) return {kNoFile, OpenError::NameTooLong};
-    SignalsHeld held;
+    SignalsHeld held(kTerminating);
     Temporary* t = temporaryOf(kNoFile);
     if (t == nullptr) return {kNoFile, OpenError::Refused};
     const mode_t mode = ownerOnly ? 0600 : 0666;
@@ -250,7 +222,7 @@ class PosixFileSystem : public FileSystem {
   }
 
   bool commit(FileHandle temporary, const std::string& target) override {
-    SignalsHeld held;
+    SignalsHeld held(kTerminating);
     Temporary* t = temporaryOf(temporary);
     if (t == nullptr || temporary == kNoFile) return false;
     bool ok = t->named || giveName(*t);
@@ -264,13 +236,13 @@ class PosixFileSystem : public FileSystem {
   }
 
   void discard(FileHandle temporary) override {
-    SignalsHeld held;
+    SignalsHeld held(kTerminating);
     Temporary* t = temporaryOf(temporary);
     if (t != nullptr && temporary != kNoFile) release(*t, false);
   }
 
   bool keep(FileHandle temporary) override {
-    SignalsHeld held;
+    SignalsHeld held(kTerminating);
     Temporary* t = temporaryOf(temporary);
     if (t == nullptr || temporary == kNoFile) return false;
     bool named = t->named || giveName(*t);
@@ -319,7 +291,7 @@ class PosixFileSystem : public FileSystem {
       if (tries == 1000) return false;
       ::poll(nullptr, 0, 10);
     }
-    holdSignals(&gBeforeLock);
+    gLockHeld.emplace(kTerminating);
     gLocked = fd;
     return true;
   }
@@ -328,7 +300,7 @@ class PosixFileSystem : public FileSystem {
     bool closed = ::close(static_cast<int>(file)) == 0;
     if (file == gLocked) {
       gLocked = -1;
-      sigprocmask(SIG_SETMASK, &gBeforeLock, nullptr);
+      gLockHeld.reset();
     }
     return closed;
   }

@@ -5,10 +5,9 @@
 // more. An edit blocks the four signals while it changes the store, so the
 // handler never sees one half done.
 //
-// The handler composes with the others (the terminal's, the export's
-// temporary's): each does its part, puts back the action it found and
-// raises the signal again, so whichever was installed last runs first and
-// the default action ends the program last.
+// The handler is one of a chain with the terminal's and the export's
+// temporary's (signal_chain_posix.h): whichever was installed last runs
+// first, and the default action ends the program last.
 #include "records/rescue.h"
 
 #include <fcntl.h>
@@ -20,13 +19,18 @@
 #include <csignal>
 #include <cstdlib>
 #include <cstring>
+#include <optional>
+
+#include "console/signal_chain_posix.h"
 
 namespace mis {
 
 namespace {
 
+// Held while the rescue's state or the store changes.
 constexpr int kSignals[] = {SIGHUP, SIGINT, SIGQUIT, SIGTERM};
-struct sigaction gPrevious[NSIG];
+const sigset_t kSignalSet = signalSet(kSignals);
+SignalChain gChain;
 
 // A place for the rescue: the name ".save" is added to, and its folder,
 // synced once the file is there.
@@ -138,31 +142,10 @@ void rescueRecords() {
 void onSignal(int sig) {
   int savedErrno = errno;
   rescueRecords();
-  // Then what was there before, once this handler returns: the default
-  // action, as a rule.
-  sigaction(sig, &gPrevious[sig], nullptr);
-  raise(sig);
+  // Then what was there before: the default action, as a rule.
+  gChain.passOn(sig);
   errno = savedErrno;
 }
-
-// Keeps the four signals away while the rescue's state or the store changes.
-class SignalsHeld {
- public:
-  SignalsHeld() { hold(old_); }
-  ~SignalsHeld() { sigprocmask(SIG_SETMASK, &old_, nullptr); }
-  SignalsHeld(const SignalsHeld&) = delete;
-  SignalsHeld& operator=(const SignalsHeld&) = delete;
-
-  static void hold(sigset_t& old) {
-    sigset_t set;
-    sigemptyset(&set);
-    for (int sig : kSignals) sigaddset(&set, sig);
-    sigprocmask(SIG_BLOCK, &set, &old);
-  }
-
- private:
-  sigset_t old_;
-};
 
 // Sets a place; false when its names would be too long.
 bool setPlace(Place& place, const std::string& name, const std::string& folder) {
@@ -175,19 +158,12 @@ class PosixRescue final : public Rescue {
  public:
   PosixRescue() {
     if (const char* home = std::getenv("HOME")) home_ = home;
-    struct sigaction ours {};
-    ours.sa_handler = onSignal;
-    sigemptyset(&ours.sa_mask);
-    for (int sig : kSignals) sigaddset(&ours.sa_mask, sig);
-    for (int sig : kSignals) {
-      sigaction(sig, nullptr, &gPrevious[sig]);
-      // A signal the user chose to ignore (nohup) stays ignored.
-      if (gPrevious[sig].sa_handler != SIG_IGN) sigaction(sig, &ours, nullptr);
-    }
+    // One of the four at a time.
+    gChain.install(kSignalSet, onSignal, &kSignalSet);
   }
 
   void watch(const std::string& dataFile, RecordWalk records) override {
-    SignalsHeld held;
+    SignalsHeld held(kSignalSet);
     gUnsaved = 0;
     gRecords = records;
     size_t folder = dataFile.rfind('/') + 1;  // 0 without a folder
@@ -201,29 +177,29 @@ class PosixRescue final : public Rescue {
     if (!home_.empty()) add(home_ + "/" + base, home_);
   }
   void forget() override {
-    SignalsHeld held;
+    SignalsHeld held(kSignalSet);
     gUnsaved = 0;
     gRecords = {};
   }
   void saved() override {
-    SignalsHeld held;
+    SignalsHeld held(kSignalSet);
     gUnsaved = 0;
   }
   void rescueNow() override {
-    SignalsHeld held;
+    SignalsHeld held(kSignalSet);
     rescueRecords();
   }
 
  protected:
-  void beginEdit() override { SignalsHeld::hold(beforeEdit_); }
+  void beginEdit() override { editing_.emplace(kSignalSet); }
   void endEdit() override {
     gUnsaved = 1;
-    sigprocmask(SIG_SETMASK, &beforeEdit_, nullptr);
+    editing_.reset();
   }
 
  private:
   std::string home_;  // read at start
-  sigset_t beforeEdit_;
+  std::optional<SignalsHeld> editing_;
 };
 
 }  // namespace
