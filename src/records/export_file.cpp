@@ -61,15 +61,17 @@ bool FileWriter::flush() {
 
 namespace {
 
-// One export: its writer, the target opened when it exists, and the
-// temporary while it lives. Whatever way the export ends, nothing of it stays
-// open and no temporary is left, unless it holds the only copy of a file's
-// earlier bytes.
+// One export: its writer, the target opened when it exists, the temporary
+// while it lives, and the reader of a file's earlier bytes. Whatever way the
+// export ends, memory running out included, nothing of it stays open and no
+// temporary is left, unless it holds the only copy of a file's earlier
+// bytes.
 class Export {
  public:
   Export(FileSystem& files, const std::string& name, FileMode mode, std::string* keptCopy)
       : files_(files), name_(name), writer_(files, mode), keptCopy_(keptCopy) {}
   ~Export() {
+    if (reader_ != kNoFile) files_.close(reader_);
     if (target_ != kNoFile) files_.close(target_);
     if (temporary_ != kNoFile) files_.discard(temporary_);
   }
@@ -131,7 +133,8 @@ class Export {
         shortName = true;
         attempt = 0;
       } else if (made.error != OpenError::Exists) {
-        if (made.handle != kNoFile) temporaryName_ = name;
+        // Nothing may throw between its making and its owner's taking it.
+        if (made.handle != kNoFile) temporaryName_.swap(name);
         return made.handle;
       }
     }
@@ -177,31 +180,32 @@ class Export {
   // holds them, else into memory.
   bool copyEarlierBytes(const FileInfo& info) {
     block_.reset(new unsigned char[kBlock]);
-    FileHandle reader = files_.openToRead(name_);
-    if (reader == kNoFile) return false;
-    std::optional<FileInfo> read = files_.stat(reader);
+    reader_ = files_.openToRead(name_);
+    if (reader_ == kNoFile) return false;
+    std::optional<FileInfo> read = files_.stat(reader_);
     bool ok = read && sameFile(*read, info);
     if (ok) {
       temporary_ = createTemporary(true);
-      if (temporary_ != kNoFile && !copyBytes(reader, [&](std::string_view bytes) {
+      if (temporary_ != kNoFile && !copyBytes(reader_, [&](std::string_view bytes) {
             earlierSize_ += bytes.size();
             return writeAll(files_, temporary_, bytes);
           })) {
         files_.discard(temporary_);
         temporary_ = kNoFile;
         earlierSize_ = 0;
-        ok = files_.rewind(reader);
+        ok = files_.rewind(reader_);
       }
     }
     if (ok && temporary_ == kNoFile) {
-      ok = copyBytes(reader, [&](std::string_view bytes) {
+      ok = copyBytes(reader_, [&](std::string_view bytes) {
         if (inMemory_.size() + bytes.size() > kCopyInMemory) return false;
         inMemory_.append(bytes);
         return true;
       });
       earlierSize_ = inMemory_.size();
     }
-    files_.close(reader);
+    files_.close(reader_);
+    reader_ = kNoFile;
     return ok;
   }
 
@@ -258,6 +262,7 @@ class Export {
   FileWriter writer_;
   std::string* keptCopy_;
   FileHandle target_ = kNoFile;
+  FileHandle reader_ = kNoFile;  // while the earlier bytes are copied
   FileHandle temporary_ = kNoFile;
   std::string temporaryName_;  // the name the temporary has or will have
   // The target's earlier bytes, where they are not in the temporary, and

@@ -409,5 +409,48 @@ TEST(ExportFile, MemoryRunningOutLeavesNothingBehind) {
   EXPECT_EQ(files.openFiles(), 0u);
 }
 
+// A file written in place, and memory that runs out on the way: while its
+// earlier bytes are copied, or while the new ones are made. It keeps its
+// earlier bytes under every name, and nothing of the export stays open.
+TEST(ExportFile, MemoryRunningOutInPlaceLeavesTheFileAsItWas) {
+  const std::string earlier = "EARLIER, " + std::string(500, 'e');
+  auto noMemory = [] { throw std::bad_alloc(); };
+  struct Case {
+    const char* what;
+    std::function<void(FakeFileSystem&)> setUp;
+    std::function<void(FileWriter&)> content;
+  };
+  const Case cases[] = {
+      {"copying the earlier bytes beside it",
+       [&](FakeFileSystem& fs) { fs.afterRead(1, noMemory); },
+       [](FileWriter& file) { file.write(kNew); }},
+      {"copying the earlier bytes into memory",
+       [&](FakeFileSystem& fs) {
+         fs.fail(Op::CreateTemporary);  // no temporary for the copy
+         fs.afterRead(1, noMemory);
+       },
+       [](FileWriter& file) { file.write(kNew); }},
+      {"making the new bytes", [](FakeFileSystem&) {},
+       [&](FileWriter& file) {
+         file.write("partial");
+         noMemory();
+       }},
+  };
+  for (const Case& c : cases) {
+    FakeFileSystem files;
+    files.put("out", earlier);
+    files.link("out", "other");
+    c.setUp(files);
+    EXPECT_EQ(writeExportFile(files, "out", FileMode::Binary, c.content), WriteResult::NoMemory)
+        << c.what;
+    EXPECT_EQ(files.bytes("out"), earlier) << c.what;
+    EXPECT_EQ(files.bytes("other"), earlier) << c.what;
+    EXPECT_EQ(files.names(), (std::vector<std::string>{"other", "out"})) << c.what;
+    EXPECT_EQ(files.openFiles(), 0u) << c.what;
+    EXPECT_EQ(files.temporaries(), 0u) << c.what;
+    EXPECT_EQ(files.locked(), 0u) << c.what;
+  }
+}
+
 }  // namespace
 }  // namespace mis::test
