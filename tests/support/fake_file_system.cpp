@@ -45,11 +45,6 @@ std::optional<std::string> FakeFileSystem::bytes(const std::string& name) const 
   return file->bytes;
 }
 
-uint64_t FakeFileSystem::links(const std::string& name) const {
-  auto found = names_.find(name);
-  return found == names_.end() ? 0 : found->second->links;
-}
-
 std::vector<std::string> FakeFileSystem::names() const {
   std::vector<std::string> all;
   for (const auto& [name, node] : names_) all.push_back(name);
@@ -239,7 +234,6 @@ long FakeFileSystem::read(FileHandle file, unsigned char* buffer, size_t size) {
   if (n == nullptr || failing(Op::Read)) return -1;
   size_t& at = open_[static_cast<size_t>(file)].at;
   size_t count = 0;
-  if (shortReadIn_ > 0 && --shortReadIn_ == 0) size = std::min(size, shortReadBytes_);
   if (n->file.kind == FileKind::Device) {
     // A device gives bytes without end.
     count = size;

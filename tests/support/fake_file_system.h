@@ -70,7 +70,6 @@ class FakeFileSystem : public FileSystem {
   // The file of that name; nullptr when there is none.
   const File* find(const std::string& name) const;
   std::optional<std::string> bytes(const std::string& name) const;
-  uint64_t links(const std::string& name) const;
   // Every name, folders included, sorted.
   std::vector<std::string> names() const;
 
@@ -82,12 +81,6 @@ class FakeFileSystem : public FileSystem {
   void failCall(long nth);
   // `action` runs right after the nth read from now on.
   void afterRead(int nth, std::function<void()> action);
-  // The nth read from now on gives at most `bytes` bytes (and readSize
-  // holds for the others).
-  void shortRead(int nth, size_t bytes) {
-    shortReadIn_ = nth;
-    shortReadBytes_ = bytes;
-  }
   // A file gets shorter or loses a name; files open keep reading what is
   // left, or all of it when the name went.
   void cut(const std::string& name, size_t size);
@@ -173,8 +166,6 @@ class FakeFileSystem : public FileSystem {
   long failCall_ = 0;
   int readHook_ = 0;
   std::function<void()> readAction_;
-  int shortReadIn_ = 0;
-  size_t shortReadBytes_ = 0;
 };
 
 }  // namespace mis::test
