@@ -13,7 +13,6 @@
 #pragma once
 
 #include <cstdint>
-#include <cstring>
 #include <memory>
 #include <optional>
 #include <string>
@@ -85,8 +84,7 @@ class GbkOutput : public OutputSink {
 
   OutputSink& out_;
   Conversion toTerminal_;
-  // By the character's bytes, a lead byte low: on a little-endian machine, the
-  // two bytes as one number read straight from the text.
+  // By the character's bytes as one number, the lead byte low (code()).
   std::vector<Shown> table_ = std::vector<Shown>(1 << 16);
   std::optional<char> carry_;  // a lead byte that ended the last buffer
   // Room for the conversion of one console block, so that a block normally

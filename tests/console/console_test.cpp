@@ -14,7 +14,6 @@
 #include "console/codepage.h"
 #include "console/terminal.h"
 #include "support/doubles.h"
-#include "support/texts.h"
 
 namespace mis::test {
 namespace {

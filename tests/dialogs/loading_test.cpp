@@ -14,7 +14,6 @@
 #include "support/fake_file_system.h"
 #include "support/files.h"
 #include "support/session.h"
-#include "support/texts.h"
 
 namespace mis::test {
 namespace {

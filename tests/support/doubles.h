@@ -4,15 +4,13 @@
 // depends on GoogleTest, so the fuzzer links it too.
 #pragma once
 
-#include <algorithm>
 #include <cstddef>
 #include <functional>
-#include <optional>
 #include <string>
 #include <string_view>
 
-#include "console/codepage.h"
 #include "console/console.h"
+#include "console/gbk.h"
 #include "console/terminal.h"
 #include "stores/linked_store.h"
 
@@ -56,30 +54,10 @@ inline constexpr Charset kUtf8 = 65001;
 inline constexpr Charset kUtf8 = "UTF-8";
 #endif
 
-// Where a program writes for `terminal`: the terminal itself, or, for one
-// that speaks UTF-8, the GBK layer that converts the text for it.
-class ProgramOutput {
- public:
-  ProgramOutput(OutputSink& terminal, bool utf8) : terminal_(terminal) {
-    if (utf8) layer_.emplace(terminal, kUtf8);
-  }
-  OutputSink& sink() { return layer_ ? static_cast<OutputSink&>(*layer_) : terminal_; }
-
- private:
-  OutputSink& terminal_;
-  std::optional<GbkOutput> layer_;
-};
-
 class StringOutput : public OutputSink {
  public:
-  void write(std::string_view bytes) override {
-    text.append(bytes);
-    ++writes;
-    largestWrite = std::max(largestWrite, bytes.size());
-  }
+  void write(std::string_view bytes) override { text.append(bytes); }
   std::string text;
-  size_t writes = 0;
-  size_t largestWrite = 0;
 };
 
 // No keyboard at all, as a script has it: pauses go on at once. The calls
