@@ -11,11 +11,11 @@
 
 #include "console/codepage.h"
 #include "console/console.h"
-#include "console/terminal_posix.h"
 #include "console/terminal_text.h"
 #include "dialogs/arguments.h"
 #include "dialogs/program.h"
-#include "records/file_system.h"
+#include "platform/file_system.h"
+#include "platform/terminal_posix.h"
 #include "records/rescue.h"
 #include "stores/node_arena.h"
 

@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
 # Fails on an include that points up the layers. A file may include, by their
 # "folder/file.h" names, only the folders its own folder may use:
-#   src/console  console              src/records  records, console
-#   src/stores   stores, records, console
-#   src/dialogs  dialogs, stores, records, console
+#   src/platform platform             src/console  console, platform
+#   src/records  records, console, platform
+#   src/stores   stores, records, console, platform
+#   src/dialogs  dialogs, stores, records, console, platform
 #   src/main*.cpp, tests/support, tests/*.cpp   anything (wiring and harness)
 #   tests/X      what src/X may, and support (tests/support), tools (datagen)
 #   tools        tools, records
@@ -14,11 +15,12 @@ cd "$(dirname "$0")/.."
 
 may_include() {
   case "$1" in
-    src/console) echo console ;;
-    src/records) echo records console ;;
-    src/stores) echo stores records console ;;
-    src/dialogs) echo dialogs stores records console ;;
-    tests/console | tests/records | tests/stores | tests/dialogs)
+    src/platform) echo platform ;;
+    src/console) echo console platform ;;
+    src/records) echo records console platform ;;
+    src/stores) echo stores records console platform ;;
+    src/dialogs) echo dialogs stores records console platform ;;
+    tests/platform | tests/console | tests/records | tests/stores | tests/dialogs)
       echo "$(may_include "src/${1#tests/}") support tools" ;;
     tools) echo tools records ;;
     *) echo '*' ;;

@@ -4,6 +4,9 @@
 
 #include <algorithm>
 #include <cstring>
+#ifndef _WIN32
+#include <strings.h>
+#endif
 
 #include "console/gbk.h"
 
@@ -92,5 +95,26 @@ GbkTextCodec::GbkTextCodec(Charset terminal) : toGbk_(kGbkCharset, terminal) {}
 std::optional<std::string> GbkTextCodec::toRecordText(std::string_view typed) const {
   return toGbk_.convert(typed);
 }
+
+#ifndef _WIN32
+// Which terminals of POSIX get their text converted, by their locale's set.
+bool passesGbkUnchanged(std::string_view codeset) {
+  for (const char* unchanged : {"", "C", "POSIX", "ANSI_X3.4-1968", "GBK", "GB2312", "GB18030"}) {
+    if (codeset.size() == std::strlen(unchanged) &&
+        strncasecmp(codeset.data(), unchanged, codeset.size()) == 0) {
+      return true;
+    }
+  }
+  return false;
+}
+
+ConsoleCodepage openConsoleCodepage(OutputSink& out, const char* codeset) {
+  if (codeset == nullptr || passesGbkUnchanged(codeset)) return {};
+  auto output = std::make_unique<GbkOutput>(out, codeset);
+  auto codec = std::make_unique<GbkTextCodec>(codeset);
+  if (!output->ok() || !codec->ok()) return {};
+  return {std::move(output), std::move(codec)};
+}
+#endif
 
 }  // namespace mis

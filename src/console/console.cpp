@@ -8,7 +8,7 @@
 #include <new>
 
 #include "console/codepage.h"
-#include "console/terminal.h"
+#include "platform/terminal.h"
 
 namespace mis {
 
@@ -22,11 +22,6 @@ constexpr size_t kPiece = 1 << 12;
 // The white space scanf skips in the C locale.
 bool isSpace(int c) {
   return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
-}
-
-void wipeBytes(char* bytes, size_t size) {
-  volatile char* p = bytes;
-  for (size_t i = 0; i < size; ++i) p[i] = 0;
 }
 
 // Appends to a secret without leaving a copy of it in memory given back: a
@@ -43,19 +38,6 @@ void appendSecret(std::string& secret, const char* bytes, size_t size) {
 }
 
 }  // namespace
-
-bool memoryToSpare(size_t bytes) {
-  // Through a volatile, so that the allocation is really made.
-  void* volatile room = std::malloc(bytes);
-  bool enough = room != nullptr;
-  std::free(room);
-  return enough;
-}
-
-void wipe(std::string& secret) {
-  wipeBytes(secret.data(), secret.size());
-  secret.clear();
-}
 
 Console::Console(InputSource& in, OutputSink& out, Terminal& terminal)
     : in_(in),

@@ -17,59 +17,16 @@
 #include <string>
 #include <string_view>
 
+#include "platform/memory.h"
+#include "platform/streams.h"
+
 namespace mis {
 
 class Terminal;
-class GbkOutput;
 
 // Thrown when standard input (or the keyboard) ends. It unwinds every dialog
 // up to the program loop, which ends the program with status 1.
 struct EndOfInput {};
-
-class InputSource {
- public:
-  virtual ~InputSource() = default;
-  // Reads at most `size` bytes; 0 at the end of input, -1 on an error.
-  virtual long read(char* buffer, size_t size) = 0;
-};
-
-class OutputSink {
- public:
-  virtual ~OutputSink() = default;
-  virtual void write(std::string_view bytes) = 0;
-  // The error (an errno value) that lost the first part of the output that
-  // did not reach its place, or closing it; 0 while all of it did.
-  virtual int lost() const { return 0; }
-  // The GBK layer of a terminal of another set (codepage.h); the console
-  // converts with it as it writes, instead of writing through it.
-  virtual GbkOutput* gbkConversion() { return nullptr; }
-};
-
-// Standard input and output of the real program.
-class FdInput : public InputSource {
- public:
-  explicit FdInput(int fd) : fd_(fd) {}
-  long read(char* buffer, size_t size) override;
-
- private:
-  int fd_;
-};
-
-// A write that fails is dropped (the dialog goes on when nobody reads its
-// output any more) and remembered.
-class FdOutput : public OutputSink {
- public:
-  explicit FdOutput(int fd) : fd_(fd) {}
-  void write(std::string_view bytes) override;
-  int lost() const override { return lost_; }
-  // Closes the descriptor: a file system may report an earlier write's
-  // failure only then.
-  void close();
-
- private:
-  int fd_;
-  int lost_ = 0;
-};
 
 // An answer a reading primitive keeps, or why there is none. An answer too
 // long for memory is read to its end and dropped, so the question can be
@@ -80,18 +37,6 @@ struct Answer {
   AnswerError error = AnswerError::None;
   explicit operator bool() const { return error == AnswerError::None; }
 };
-
-// Overwrites a secret's bytes and empties it, before its memory is reused or
-// given back.
-void wipe(std::string& secret);
-
-// Whether `bytes` of memory can be had in one block now, asked with a plain
-// allocation. Where the system only says that something failed (a locale, a
-// conversion that it would load), this tells memory that is short from
-// something the system lacks.
-bool memoryToSpare(size_t bytes);
-// Enough for a locale's or a conversion's files to be loaded.
-inline constexpr size_t kLoadingMemory = size_t{1} << 20;
 
 // Converts what the user types into the record text the program stores (the
 // console's code page); nullopt when the text cannot be held there. The

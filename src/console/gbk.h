@@ -1,8 +1,7 @@
 // GBK, the code page of the records' text: how its bytes pair into
 // characters, record text as a terminal may be given it, and the one way
 // text is converted between character sets (the console's code page, the
-// CSV files' UTF-8), by the system: iconv on POSIX (gbk_posix.cpp), the code
-// page functions on Windows (gbk_windows.cpp).
+// CSV files' UTF-8), by the system (platform/conversion.h).
 #pragma once
 
 #include <cstddef>
@@ -10,21 +9,9 @@
 #include <string>
 #include <string_view>
 
-#ifndef _WIN32
-#include <iconv.h>
-#endif
+#include "platform/conversion.h"
 
 namespace mis {
-
-#ifdef _WIN32
-using Charset = unsigned;  // a code page
-inline constexpr Charset kGbkCharset = 936;
-inline constexpr Charset kUtf8Charset = 65001;
-#else
-using Charset = const char*;  // a character set as iconv names it
-inline constexpr Charset kGbkCharset = "GBK";
-inline constexpr Charset kUtf8Charset = "UTF-8";
-#endif
 
 // Whether `c` can begin a character of two bytes.
 inline bool isGbkLead(unsigned char c) { return c >= 0x81 && c <= 0xFE; }
@@ -44,29 +31,5 @@ size_t gbkCharLength(std::string_view gbk);
 // commands (retitle, clear, answer back), and where bytes pass unconverted a
 // lone 0x80 may be one.
 char* putScreenText(std::string_view text, char* out, bool converted);
-
-// Text of the set `from` as text of the set `to`.
-class Conversion {
- public:
-  Conversion(Charset to, Charset from);
-  ~Conversion();
-  Conversion(const Conversion&) = delete;
-  Conversion& operator=(const Conversion&) = delete;
-
-  // False when the system cannot convert between the two sets at all.
-  bool ok() const;
-  // The whole of `text` converted; nullopt when a byte of it is no text of
-  // its set, a character of it has no place in the other set, or it ends in
-  // the middle of a character.
-  std::optional<std::string> convert(std::string_view text) const;
-
- private:
-#ifdef _WIN32
-  Charset to_;
-  Charset from_;
-#else
-  iconv_t cd_;
-#endif
-};
 
 }  // namespace mis

@@ -8,10 +8,10 @@
 #include <vector>
 
 #include "console/console.h"
-#include "console/terminal.h"
 #include "console/terminal_text.h"
 #include "dialogs/roster.h"
 #include "dialogs/screen.h"
+#include "platform/terminal.h"
 #include "records/data_file.h"
 #include "records/export_file.h"
 #include "records/roster.h"

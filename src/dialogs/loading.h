@@ -12,8 +12,8 @@
 #include "dialogs/messages.h"
 #include "dialogs/password.h"
 #include "dialogs/screen.h"
+#include "platform/file_system.h"
 #include "records/data_file.h"
-#include "records/file_system.h"
 #include "records/record.h"
 #include "stores/store.h"
 

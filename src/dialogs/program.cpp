@@ -6,10 +6,10 @@
 #include <string>
 
 #include "console/console.h"
-#include "console/terminal.h"
 #include "dialogs/loading.h"
 #include "dialogs/menus.h"
 #include "dialogs/messages.h"
+#include "platform/terminal.h"
 #include "records/rescue.h"
 #include "stores/linked_store.h"
 #include "stores/sequential_store.h"

@@ -5,7 +5,7 @@
 #include <memory>
 #include <string>
 
-#include "records/file_system.h"
+#include "platform/file_system.h"
 #include "records/record.h"
 
 namespace mis {

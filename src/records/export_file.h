@@ -18,7 +18,7 @@
 #include <string>
 #include <string_view>
 
-#include "records/file_system.h"
+#include "platform/file_system.h"
 
 namespace mis {
 

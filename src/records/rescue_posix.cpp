@@ -21,7 +21,7 @@
 #include <cstring>
 #include <optional>
 
-#include "console/signal_chain_posix.h"
+#include "platform/signal_chain_posix.h"
 
 namespace mis {
 

@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "records/file_name_windows.h"
+#include "platform/file_name_windows.h"
 
 namespace mis {
 

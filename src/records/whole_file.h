@@ -3,7 +3,7 @@
 
 #include <string>
 
-#include "records/file_system.h"
+#include "platform/file_system.h"
 
 namespace mis {
 

@@ -7,24 +7,10 @@
 
 #include <cstddef>
 
+#include "platform/memory.h"
 #include "stores/linked_store.h"
 
 namespace mis {
-
-// Where an arena's blocks come from (node_chunks_posix.cpp,
-// node_chunks_windows.cpp); a test can refuse them.
-class ChunkSource {
- public:
-  // Every block has this size and is aligned for any node.
-  static constexpr size_t kBytes = size_t{2} << 20;
-  virtual ~ChunkSource() = default;
-  // A block, or null when there is no memory for it.
-  virtual void* allocate() = 0;
-  virtual void release(void* block) = 0;
-};
-
-// Blocks straight from the system, on 2 MiB pages where it has them.
-ChunkSource& systemChunks();
 
 class NodeArena final : public NodeAllocator {
  public:

@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "console/codepage.h"
-#include "console/terminal.h"
+#include "platform/terminal.h"
 #include "support/doubles.h"
 
 namespace mis::test {

@@ -6,8 +6,8 @@
 #include <windows.h>
 
 #include "console/codepage.h"
-#include "console/console_windows.h"
-#include "console/terminal_windows.h"
+#include "platform/console_windows.h"
+#include "platform/terminal_windows.h"
 #include "support/doubles.h"
 
 namespace mis::test {

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "console/console.h"
-#include "records/file_system.h"
+#include "platform/file_system.h"
 #include "support/doubles.h"
 #include "support/process.h"
 

@@ -28,7 +28,7 @@
 #include <thread>
 
 #include "datagen.h"
-#include "records/file_system.h"
+#include "platform/file_system.h"
 #include "support/files.h"
 #include "support/process.h"
 

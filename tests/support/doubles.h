@@ -11,7 +11,7 @@
 
 #include "console/console.h"
 #include "console/gbk.h"
-#include "console/terminal.h"
+#include "platform/terminal.h"
 #include "stores/linked_store.h"
 
 namespace mis::test {

@@ -15,7 +15,7 @@
 #include <string>
 #include <vector>
 
-#include "records/file_system.h"
+#include "platform/file_system.h"
 
 namespace mis::test {
 

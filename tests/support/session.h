@@ -7,7 +7,7 @@
 
 #include "dialogs/menus.h"
 #include "dialogs/program.h"
-#include "records/file_system.h"
+#include "platform/file_system.h"
 #include "support/doubles.h"
 
 namespace mis::test {

@@ -1,9 +1,9 @@
 // The arena's blocks on Windows: committed memory of their own from
 // VirtualAlloc, released whole. (Large pages need a privilege that a user's
 // account does not have.)
-#include <windows.h>
+#include "platform/memory.h"
 
-#include "stores/node_arena.h"
+#include <windows.h>
 
 namespace mis {
 

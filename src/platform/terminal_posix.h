@@ -2,7 +2,7 @@
 // echo off for hidden typing, on the terminal of standard input if it is one.
 #pragma once
 
-#include "console/terminal.h"
+#include "platform/terminal.h"
 
 namespace mis {
 

@@ -1,6 +1,6 @@
 // Standard input and output on POSIX: plain read and write on the file
 // descriptors, retried when a signal interrupts them.
-#include "console/console.h"
+#include "platform/streams.h"
 
 #include <poll.h>
 #include <unistd.h>

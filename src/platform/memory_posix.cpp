@@ -1,11 +1,11 @@
 // The arena's blocks on POSIX: mapped from the system, aligned to 2 MiB and
 // marked for huge pages, so that the first touch of a block costs one page
 // fault instead of 512.
+#include "platform/memory.h"
+
 #include <sys/mman.h>
 
 #include <cstdint>
-
-#include "stores/node_arena.h"
 
 namespace mis {
 

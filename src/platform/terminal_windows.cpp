@@ -1,4 +1,4 @@
-#include "console/terminal_windows.h"
+#include "platform/terminal_windows.h"
 
 #include <conio.h>
 #include <windows.h>

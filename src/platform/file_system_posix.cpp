@@ -3,7 +3,7 @@
 // (O_TMPFILE on Linux). A named temporary is on a list that a handler for
 // every signal that would end the program empties before the program dies
 // of it, and so does the program's exit.
-#include "records/file_system.h"
+#include "platform/file_system.h"
 
 #include <fcntl.h>
 #include <poll.h>
@@ -23,7 +23,7 @@
 #include <optional>
 #include <string>
 
-#include "console/signal_chain_posix.h"
+#include "platform/signal_chain_posix.h"
 
 namespace mis {
 

@@ -1,4 +1,4 @@
-#include "records/file_name_windows.h"
+#include "platform/file_name_windows.h"
 
 #include <windows.h>
 

@@ -1,9 +1,9 @@
 // Conversions through UTF-16 with the code page functions of Windows.
-#include "console/gbk.h"
+#include "platform/conversion.h"
 
 #include <windows.h>
 
-#include "console/console_windows.h"
+#include "platform/console_windows.h"
 
 namespace mis {
 

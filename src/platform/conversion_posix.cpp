@@ -1,10 +1,10 @@
 // Conversions with iconv.
-#include "console/gbk.h"
+#include "platform/conversion.h"
 
 #include <cerrno>
 #include <new>
 
-#include "console/console.h"
+#include "platform/memory.h"
 
 namespace mis {
 

@@ -1,4 +1,4 @@
-#include "console/console_windows.h"
+#include "platform/console_windows.h"
 
 #include <io.h>
 #include <windows.h>
@@ -7,6 +7,8 @@
 #include <cerrno>
 #include <climits>
 #include <utility>
+
+#include "platform/memory.h"
 
 namespace mis {
 

@@ -1,6 +1,6 @@
 // Terminal settings on POSIX: raw single-key reads and hidden typing, with
 // signal handlers that put the settings back before the program dies.
-#include "console/terminal_posix.h"
+#include "platform/terminal_posix.h"
 
 #include <termios.h>
 #include <unistd.h>
@@ -11,7 +11,7 @@
 #include <cwchar>
 #include <optional>
 
-#include "console/signal_chain_posix.h"
+#include "platform/signal_chain_posix.h"
 
 namespace mis {
 

@@ -3,7 +3,7 @@
 // place (keeping its attributes and security), and a console control handler
 // that removes the live temporary when Ctrl+C or a closed window ends the
 // program.
-#include "records/file_system.h"
+#include "platform/file_system.h"
 
 #include <windows.h>
 
@@ -12,7 +12,7 @@
 #include <cstdlib>
 #include <new>
 
-#include "records/file_name_windows.h"
+#include "platform/file_name_windows.h"
 
 namespace mis {
 

@@ -1,13 +1,13 @@
 // Standard input in a Windows console, and conversions between its code
 // pages and UTF-16. (How the console's code page converts GBK output and
-// typed record text is in codepage.h.)
+// typed record text is in console/codepage.h.)
 #pragma once
 
 #include <optional>
 #include <string>
 #include <string_view>
 
-#include "console/console.h"
+#include "platform/streams.h"
 
 namespace mis {
 

@@ -6,7 +6,7 @@
 // pipe, a file) a pause goes on at once and echo is left alone, as on POSIX.
 #pragma once
 
-#include "console/terminal.h"
+#include "platform/terminal.h"
 
 namespace mis {
 

@@ -1,0 +1,57 @@
+// Where the console's bytes come from and go to, and the standard streams of
+// the real program behind them (streams_posix.cpp, console_windows.cpp).
+#pragma once
+
+#include <cstddef>
+#include <string_view>
+
+namespace mis {
+
+class GbkOutput;
+
+class InputSource {
+ public:
+  virtual ~InputSource() = default;
+  // Reads at most `size` bytes; 0 at the end of input, -1 on an error.
+  virtual long read(char* buffer, size_t size) = 0;
+};
+
+class OutputSink {
+ public:
+  virtual ~OutputSink() = default;
+  virtual void write(std::string_view bytes) = 0;
+  // The error (an errno value) that lost the first part of the output that
+  // did not reach its place, or closing it; 0 while all of it did.
+  virtual int lost() const { return 0; }
+  // The GBK layer of a terminal of another set (console/codepage.h); the
+  // console converts with it as it writes, instead of writing through it.
+  virtual GbkOutput* gbkConversion() { return nullptr; }
+};
+
+// Standard input and output of the real program.
+class FdInput : public InputSource {
+ public:
+  explicit FdInput(int fd) : fd_(fd) {}
+  long read(char* buffer, size_t size) override;
+
+ private:
+  int fd_;
+};
+
+// A write that fails is dropped (the dialog goes on when nobody reads its
+// output any more) and remembered.
+class FdOutput : public OutputSink {
+ public:
+  explicit FdOutput(int fd) : fd_(fd) {}
+  void write(std::string_view bytes) override;
+  int lost() const override { return lost_; }
+  // Closes the descriptor: a file system may report an earlier write's
+  // failure only then.
+  void close();
+
+ private:
+  int fd_;
+  int lost_ = 0;
+};
+
+}  // namespace mis
