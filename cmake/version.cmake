@@ -1,9 +1,9 @@
 # `mis --version` names the commit the program is built from. The commit is
 # looked up at every build (a commit or checkout needs no new configure), into a
-# header that only src/dialogs/arguments.cpp includes; its time goes to the
+# header that only src/commands/arguments.cpp includes; its time goes to the
 # packages (cmake/packaging.cmake).
 find_program(GIT_EXECUTABLE git)
-set(MIS_COMMIT_HEADER ${CMAKE_BINARY_DIR}/generated/dialogs/build_commit.h)
+set(MIS_COMMIT_HEADER ${CMAKE_BINARY_DIR}/generated/commands/build_commit.h)
 set(MIS_COMMIT_EPOCH ${CMAKE_BINARY_DIR}/generated/commit_epoch)
 add_custom_target(mis_commit
   COMMAND ${CMAKE_COMMAND} -DSOURCE_DIR=${CMAKE_SOURCE_DIR} -DOUTPUT=${MIS_COMMIT_HEADER}

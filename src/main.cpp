@@ -9,10 +9,10 @@
 #include <new>
 #include <string_view>
 
+#include "commands/arguments.h"
 #include "console/codepage.h"
 #include "console/console.h"
 #include "console/terminal_text.h"
-#include "dialogs/arguments.h"
 #include "dialogs/program.h"
 #include "platform/file_system.h"
 #include "platform/terminal_posix.h"

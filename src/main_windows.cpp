@@ -11,11 +11,11 @@
 #include <string_view>
 #include <vector>
 
+#include "commands/arguments.h"
 #include "console/codepage.h"
 #include "console/console.h"
 #include "console/terminal_text.h"
 #include "console/text_mode.h"
-#include "dialogs/arguments.h"
 #include "dialogs/program.h"
 #include "platform/console_windows.h"
 #include "platform/file_name_windows.h"

@@ -5,6 +5,7 @@
 #   src/records  records, console, platform
 #   src/stores   stores, records, console, platform
 #   src/dialogs  dialogs, stores, records, console, platform
+#   src/commands commands, records, console, platform
 #   src/main*.cpp, tests/support, tests/*.cpp   anything (wiring and harness)
 #   tests/X      what src/X may, and support (tests/support), tools (datagen)
 #   tools        tools, records
@@ -20,7 +21,8 @@ may_include() {
     src/records) echo records console platform ;;
     src/stores) echo stores records console platform ;;
     src/dialogs) echo dialogs stores records console platform ;;
-    tests/platform | tests/console | tests/records | tests/stores | tests/dialogs)
+    src/commands) echo commands records console platform ;;
+    tests/platform | tests/console | tests/records | tests/stores | tests/dialogs | tests/commands)
       echo "$(may_include "src/${1#tests/}") support tools" ;;
     tools) echo tools records ;;
     *) echo '*' ;;

@@ -1,31 +1,22 @@
 #include "dialogs/exports.h"
 
-#include "dialogs/commands.h"
+#include "console/terminal_text.h"
 #include "dialogs/messages.h"
+#include "records/write_report.h"
 
 namespace mis {
 
 void reportExport(Console& console, WriteResult result, const std::string& kept) {
-  switch (result) {
-    case WriteResult::Written:
-      console.printLine("Complete!");
-      break;
-    case WriteResult::CannotCreate:
-      console.errorLine("\aERR: Fail to create the file.");
-      break;
-    case WriteResult::WriteFailed:
-      console.errorLine("\aERR: Fail to write the file.");
-      break;
-    case WriteResult::Cut:
-      console.errorLine("\aERR: Fail to write the file.");
-      console.errorLine(kept.empty() ? "\aERR: The file may be cut; its earlier bytes are lost."
-                                     : "\aERR: The file may be cut; its earlier bytes are in " +
-                                           shownName(kept) + ".");
-      break;
-    case WriteResult::NoMemory:
-      console.errorLine(kNotEnoughSpace);
-      break;
+  if (result == WriteResult::NoMemory) {
+    console.errorLine(kNotEnoughSpace);
+    return;
   }
+  const WriteReport& report = writeReport(result, !kept.empty());
+  console.printLine(report.dialog);
+  if (report.dialogMore.empty()) return;
+  std::string more(report.dialogMore);
+  if (result == WriteResult::Cut && !kept.empty()) more += terminalText(kept) + ".";
+  console.errorLine(more);
 }
 
 }  // namespace mis

@@ -4,6 +4,8 @@
 #include <cstdint>
 #include <cstring>
 
+#include "console/gbk.h"
+
 namespace mis {
 
 void decodeData(const unsigned char* b, Data& d) {
@@ -32,6 +34,12 @@ void encodeData(const Data& d, unsigned char* b) {
 size_t formatRecordLine(const Data& d, char* out) {
   return formatRecordLine(d, out, [](std::string_view text, char* p) {
     return std::copy(text.begin(), text.end(), p);
+  });
+}
+
+size_t formatScreenLine(const Data& record, char* out, bool converted) {
+  return formatRecordLine(record, out, [converted](std::string_view text, char* p) {
+    return putScreenText(text, p, converted);
   });
 }
 

@@ -119,5 +119,10 @@ size_t formatRecordLine(const Data& d, char* out, PutText putText) {
 // The record line with the fields' bytes as they are, as the text export
 // writes it.
 size_t formatRecordLine(const Data& record, char* out);
+// The record line as the screen shows it, its fields as screen text
+// (putScreenText) for a screen that converts GBK (`converted`) or not: a
+// data file may come from anyone, and no byte of it may reach the terminal
+// as a command.
+size_t formatScreenLine(const Data& record, char* out, bool converted);
 
 }  // namespace mis

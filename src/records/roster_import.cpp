@@ -1,4 +1,4 @@
-#include "dialogs/roster.h"
+#include "records/roster_import.h"
 
 #include <functional>
 #include <map>

@@ -1,6 +1,6 @@
 // The command line: the two options, and every other argument refused with
 // one line on standard error and status 2.
-#include "dialogs/arguments.h"
+#include "commands/arguments.h"
 
 #include <gtest/gtest.h>
 

@@ -1,9 +1,9 @@
 // The commands beside the dialog: list and stats agree with the dialog,
 // export and import make a round trip, bad CSV is reported row by row, and
 // bad usage is one line with status 2.
-#include "dialogs/commands.h"
-
 #include <gtest/gtest.h>
+
+#include "commands/arguments.h"
 #ifndef _WIN32
 #include <unistd.h>
 #endif
@@ -16,7 +16,6 @@
 
 #include "console/console.h"
 #include "console/utf8.h"
-#include "dialogs/arguments.h"
 #include "support/fixture.h"
 
 namespace mis::test {

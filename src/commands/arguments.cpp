@@ -1,0 +1,222 @@
+#include "commands/arguments.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <string>
+#include <string_view>
+
+#include "commands/build_commit.h"
+#include "commands/command.h"
+#include "console/console.h"
+#include "console/terminal_text.h"
+
+namespace mis {
+
+namespace {
+
+struct Command {
+  std::string_view name;
+  std::string_view operands;  // as the usage shows them
+  std::string_view needs;     // the operands in words, for a call without them
+  std::string_view summary;
+  std::string_view help;  // what `mis help NAME` adds to the usage line
+  size_t operandCount;
+  bool takesForce;
+  int (*run)(const Call& call, const CommandIo& io);
+};
+
+int explain(const Call& call, const CommandIo& io);
+
+const Command kCommands[] = {
+    {"list", "DATA", "a data file", "show every record of a data file and their total",
+     "Prints every record of the data file DATA as the dialog shows it, one line\n"
+     "each (serial, student number, name, gender and score, separated by tabs),\n"
+     "then \"Total: \" and their number.\n"
+     "A file that is not a whole number of 28-byte records, or that begins like\n"
+     "text (a CSV file, a text export), is read all the same, after a warning.\n",
+     1, false, listRecords},
+    {"stats", "DATA", "a data file", "count the scores in ten ranges, with the average",
+     "Counts the scores of the records in DATA in the ranges of the Student List's\n"
+     "statistics (1 to 10, 11 to 20, ... 91 to 100; a score below 1 counts in the\n"
+     "first range and one above 100 in the last), each with a bar scaled to the\n"
+     "largest count, then prints their average with two decimals.\n"
+     "A file that is not a whole number of 28-byte records, or that begins like\n"
+     "text (a CSV file, a text export), is read all the same, after a warning.\n",
+     1, false, showStats},
+    {"export", "DATA OUT.csv", "DATA and OUT.csv", "write the records as CSV for a spreadsheet",
+     "Writes the records of the data file DATA to OUT.csv ('-' for standard output)\n"
+     "as CSV in UTF-8 with CR LF line ends: the header serial,number,name,gender,score\n"
+     "and one row per record, the gender as \xE7\x94\xB7 (male) or \xE5\xA5\xB3 (female).\n"
+     "OUT.csv begins with a byte-order mark, which Excel needs to read UTF-8;\n"
+     "standard output does not. A number or a name that begins with =, +, -, @, a\n"
+     "tab or a CR is written with an apostrophe before it, so that a spreadsheet\n"
+     "takes it for text, not a formula; import takes the apostrophe off again.\n"
+     "An existing OUT.csv is replaced only once the new one is completely written.\n"
+     "Bytes of a number or a name that are no GBK text are written as \"?\" and\n"
+     "reported.\n",
+     2, false, exportRecords},
+    {"import", "[--force] IN.csv DATA", "IN.csv and DATA", "make a data file from CSV",
+     "Makes the data file DATA from IN.csv, a class list as a spreadsheet saves it:\n"
+     "CSV in UTF-8 (with or without a byte-order mark), in UTF-16 with one (Excel's\n"
+     "\"Unicode Text\") or in GBK (plain \"CSV\" of Excel on Chinese Windows), its\n"
+     "fields separated by commas, semicolons or tabs, as its first line has most.\n"
+     "That line names the columns, in any order: number (\xE5\xAD\xA6\xE5\x8F\xB7), "
+     "name (\xE5\xA7\x93\xE5\x90\x8D),\n"
+     "gender (\xE6\x80\xA7\xE5\x88\xAB), score (\xE6\x88\x90\xE7\xBB\xA9 or "
+     "\xE5\x88\x86\xE6\x95\xB0) and, if wanted, serial (\xE5\xBA\x8F\xE5\x8F\xB7; "
+     "without it the\n"
+     "records are numbered from 1); other columns are left out. The gender is \xE7\x94\xB7\n"
+     "or \xE5\xA5\xB3, M or F, male or female, 1 or 0, in any case. A number takes at most "
+     "10\n"
+     "bytes in GBK and a name at most 9 (a Chinese character takes 2), and neither\n"
+     "holds a control character (a line break, a tab); a score is an integer from 0\n"
+     "to 100, as in the dialog.\n"
+     "\n"
+     "IN.csv may also be the text export of a sequential list (NAME.txt): lines of\n"
+     "serial, number, name, gender and score separated by tabs, without a header.\n"
+     "\n"
+     "Every row is checked before anything is written. Each problem is one line\n"
+     "\"IN.csv:LINE: what is wrong\" on standard error, and then nothing is written.\n"
+     "A student number given twice is written, with a warning naming both lines.\n"
+     "The last line says how many records were written and how IN.csv was read.\n"
+     "\n"
+     "  --force  replace DATA if it exists (without it, an existing DATA is kept)\n",
+     2, true, importRoster},
+    {"help", "[COMMAND]", "a command", "explain a command (also: mis COMMAND --help)",
+     "Explains COMMAND; without one, shows the usage of mis.\n", 1, false, explain},
+};
+
+const Command* findCommand(std::string_view name) {
+  for (const Command& command : kCommands) {
+    if (command.name == name) return &command;
+  }
+  return nullptr;
+}
+
+void printHelp(const Command& command, const CommandIo& io) {
+  io.out.write("Usage: mis " + std::string(command.name) + " " + std::string(command.operands) +
+               "\n" + std::string(command.help));
+}
+
+std::string tryHelp(const Command& command) {
+  return " (try 'mis help " + std::string(command.name) + "')";
+}
+
+int explain(const Call& call, const CommandIo& io) {
+  const std::string& name = call.operands[0];
+  const Command* command = findCommand(name);
+  if (command == nullptr) {
+    complain(io, "unknown command " + quoted(name) + " (try 'mis --help')");
+    return kUsageError;
+  }
+  printHelp(*command, io);
+  return kDone;
+}
+
+// The commands' lines of the usage text: name, operands and what it does.
+std::string commandSummary() {
+  std::string text;
+  for (const Command& command : kCommands) {
+    std::string call = std::string(command.name) + " " + std::string(command.operands);
+    call.resize(std::max<size_t>(call.size() + 2, 30), ' ');
+    text += "  " + call + std::string(command.summary) + "\n";
+  }
+  return text;
+}
+
+int runCommand(std::span<const char* const> args, const CommandIo& io) {
+  const Command& command = *findCommand(args.front());
+  Call call;
+  bool options = true;
+  for (std::string_view arg : args.subspan(1)) {
+    if (options && arg == "--") {
+      options = false;
+    } else if (options && (arg == "--help" || arg == "-h")) {
+      printHelp(command, io);
+      return kDone;
+    } else if (options && command.takesForce && arg == "--force") {
+      call.force = true;
+    } else if (options && arg.size() > 1 && arg.front() == '-') {
+      complain(io, "unknown option " + quoted(arg) + " for " + std::string(command.name) +
+                       tryHelp(command));
+      return kUsageError;
+    } else if (call.operands.size() == command.operandCount) {
+      complain(io, "unexpected argument " + quoted(arg) + tryHelp(command));
+      return kUsageError;
+    } else {
+      call.operands.emplace_back(arg);
+    }
+  }
+  if (call.operands.size() < command.operandCount) {
+    complain(io,
+             std::string(command.name) + " needs " + std::string(command.needs) + tryHelp(command));
+    return kUsageError;
+  }
+  try {
+    return command.run(call, io);
+  } catch (const std::bad_alloc&) {
+    io.err.write(kNotEnoughMemory);
+    return kFailed;
+  }
+}
+
+std::string usage() {
+  return "Usage: mis\n"
+         "       mis COMMAND ARGUMENTS...\n"
+         "       mis --help | --version\n"
+         "Keeps a list of student records in a console dialog.\n"
+         "\n"
+         "Started without arguments, mis asks for everything on standard input: the\n"
+         "list structure, the data file to load and a password. It can be driven\n"
+         "from a script through a pipe.\n"
+         "\n"
+         "Commands, for scripts and spreadsheets:\n" +
+         commandSummary() +
+         "\n"
+         "  -h, --help     show this text and exit\n"
+         "      --version  show the name and version and exit\n"
+         "\n"
+         "Exit status: 0 after \"4-Exit\" or a command done; 1 when the dialog's input\n"
+         "ends, a file cannot be read or written, a CSV file has errors, or standard\n"
+         "output cannot take all of a command's output; 2 for bad usage. The manual\n"
+         "page mis(1) describes the menus, the commands and the data file.\n";
+}
+
+// "mis 1.0.0 (f22cab6)" from a git checkout, "mis 1.0.0" from a source tarball.
+constexpr std::string_view kVersion =
+    sizeof(MIS_COMMIT) > 1 ? "mis " MIS_VERSION " (" MIS_COMMIT ")\n" : "mis " MIS_VERSION "\n";
+
+}  // namespace
+
+int checkedStatus(int status, const OutputSink& out, OutputSink& err) {
+  int lost = out.lost();
+  if (lost == 0) return status;
+  if (lost != EPIPE) {
+    // In pieces: nothing here may need memory.
+    err.write("mis: cannot write standard output: ");
+    err.write(std::strerror(lost));
+    err.write("\n");
+  }
+  return status == kDone ? kFailed : status;
+}
+
+int runArguments(std::span<const char* const> args, const CommandIo& io) {
+  std::string_view first = args.front();
+  bool option = first == "--help" || first == "-h" || first == "--version";
+  if ((option || first == "help") && args.size() == 1) {
+    io.out.write(first == "--version" ? std::string(kVersion) : usage());
+    return kDone;
+  }
+  if (findCommand(first) != nullptr) return runCommand(args, io);
+  // The options take no operand, and the dialog takes no arguments at all.
+  if (option || first.starts_with('-')) {
+    std::string_view bad = option ? std::string_view(args[1]) : first;
+    io.err.write("mis: unexpected argument '" + terminalText(bad) + "' (try 'mis --help')\n");
+  } else {
+    io.err.write("mis: unknown command '" + terminalText(first) + "' (try 'mis --help')\n");
+  }
+  return kUsageError;
+}
+
+}  // namespace mis

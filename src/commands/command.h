@@ -1,0 +1,49 @@
+// What the commands share: a call's operands, their messages on standard
+// error, reading a data file record by record, and the commands themselves
+// as the command table runs them (each in a file of its own).
+#pragma once
+
+#include <functional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "commands/command_io.h"
+#include "records/export_file.h"
+#include "records/record.h"
+
+namespace mis {
+
+class GbkUtf8;
+
+// A command as called: its operands, and whether --force was given.
+struct Call {
+  std::vector<std::string> operands;
+  bool force = false;
+};
+
+// A name or an argument in single quotes, as a message shows it.
+std::string quoted(std::string_view name);
+// One line "mis: TEXT" on standard error.
+void complain(const CommandIo& io, const std::string& text);
+
+// Calls `each` with every record of the data file `name`, in file order,
+// after a warning where the file does not look like a data file; false,
+// with the reason on standard error, when the file cannot be read.
+bool forEachRecord(const std::string& name, const CommandIo& io,
+                   const std::function<void(const Data&)>& each);
+
+// Says why a write of `name` failed; true when it did not. `kept` names the
+// file that holds a cut file's earlier bytes.
+bool reportWrite(WriteResult result, const std::string& name, const std::string& kept,
+                 const CommandIo& io);
+
+// False, with one line, where the system cannot convert GBK to UTF-8.
+bool canConvert(const GbkUtf8& text, const CommandIo& io);
+
+int listRecords(const Call& call, const CommandIo& io);
+int showStats(const Call& call, const CommandIo& io);
+int exportRecords(const Call& call, const CommandIo& io);
+int importRoster(const Call& call, const CommandIo& io);
+
+}  // namespace mis

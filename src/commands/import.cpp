@@ -1,0 +1,68 @@
+// `mis import`: a data file made from a class list as a spreadsheet saves
+// it, every row checked before anything is written.
+#include <string>
+
+#include "commands/command.h"
+#include "console/console.h"
+#include "console/terminal_text.h"
+#include "platform/file_system.h"
+#include "records/roster_import.h"
+#include "records/utf8_text.h"
+#include "records/whole_file.h"
+
+namespace mis {
+
+int importRoster(const Call& call, const CommandIo& io) {
+  const std::string& csvName = call.operands[0];
+  const std::string& dataName = call.operands[1];
+  GbkUtf8 text;
+  if (!canConvert(text, io)) return kFailed;
+  std::string csv;
+  switch (readWholeFile(io.files, csvName, csv)) {
+    case ReadResult::Read:
+      break;
+    case ReadResult::CannotOpen:
+      complain(io, "cannot open " + quoted(csvName));
+      return kFailed;
+    case ReadResult::ReadFailed:
+      complain(io, "cannot read " + quoted(csvName));
+      return kFailed;
+  }
+  RosterImport roster = readRoster(csv, text);
+  std::string shownCsv = terminalText(csvName);
+  for (const RosterMessage& message : roster.messages) {
+    std::string_view kind = message.kind == RosterMessage::Kind::Warning ? "warning: "
+                            : message.kind == RosterMessage::Kind::Note  ? "note: "
+                                                                         : "";
+    io.err.write(shownCsv + ":" + std::to_string(message.line) + ": " + std::string(kind) +
+                 message.text + "\n");
+  }
+  if (roster.problems != 0) {
+    size_t count = roster.problems;
+    complain(io, std::to_string(count) + (count == 1 ? " problem" : " problems") + " in " +
+                     quoted(csvName) + " (" + rosterForm(roster) + "); nothing written");
+    return kFailed;
+  }
+  // The class file may be the user's only copy.
+  if (!call.force && io.files.statName(dataName)) {
+    complain(io, quoted(dataName) + " exists; use --force to replace it");
+    return kFailed;
+  }
+  std::string kept;
+  WriteResult result = writeExportFile(
+      io.files, dataName, FileMode::Binary,
+      [&](FileWriter& file) {
+        unsigned char bytes[kRecordSize];
+        for (const Data& record : roster.records) {
+          encodeData(record, bytes);
+          file.write(std::string_view(reinterpret_cast<const char*>(bytes), kRecordSize));
+        }
+      },
+      &kept);
+  if (!reportWrite(result, dataName, kept, io)) return kFailed;
+  io.out.write(std::to_string(roster.records.size()) + " records written to " +
+               terminalText(dataName) + " (" + rosterForm(roster) + ")\n");
+  return kDone;
+}
+
+}  // namespace mis
