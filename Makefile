@@ -16,16 +16,19 @@ configure = cmake -S . -B $(1) -DCMAKE_BUILD_TYPE=RelWithDebInfo $(MIS_CMAKE_ARG
 # input, the way a piped session ends, gives status 1, which is no make error
 # here.
 run:
+	@bash tools/build-needs.sh
 	@$(call configure,$(BUILD))
 	@bash -o pipefail -c 'cmake --build $(BUILD) -j $(JOBS) --target mis | sed "/Built target/d"'
 	@./$(BUILD)/mis; status=$$?; [ $$status -eq 1 ] || exit $$status
 
 build:
+	@bash tools/build-needs.sh
 	@$(call configure,$(BUILD))
 	cmake --build $(BUILD) -j $(JOBS)
 
 # Finds, builds or installs what the tests need first (tools/test-needs.sh).
 test:
+	@bash tools/build-needs.sh
 	@$(call configure,$(BUILD))
 	@bash tools/test-needs.sh $(BUILD)
 	cmake --build $(BUILD) -j $(JOBS)
@@ -33,8 +36,12 @@ test:
 
 # Cross-builds mis.exe with mingw-w64, runs its tests under wine, and runs
 # this build's transcript tests against it.
+# The workbook libraries are built for it once, from Debian's source packages
+# (tools/windows-libraries.sh).
 test-windows: build
+	@bash tools/windows-libraries.sh $(abspath $(WINDOWS))/libraries
 	@$(call configure,$(WINDOWS),-DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64.cmake \
+		-DMIS_WINDOWS_LIBRARIES=$(abspath $(WINDOWS))/libraries \
 		-DMIS_GTEST_SOURCE=/usr/src/googletest -DMIS_HOST_TESTS=$(abspath $(BUILD))/mis_tests)
 	cmake --build $(WINDOWS) -j $(JOBS)
 	cd $(WINDOWS) && ctest --output-on-failure -j $(JOBS)
@@ -42,6 +49,7 @@ test-windows: build
 # Every test again, built with AddressSanitizer and UndefinedBehaviorSanitizer
 # (leaks included); the first finding fails the run.
 test-asan:
+	@bash tools/build-needs.sh
 	@$(call configure,build-asan,-DMIS_SANITIZE=ON)
 	@bash tools/test-needs.sh build-asan
 	cmake --build build-asan -j $(JOBS)
