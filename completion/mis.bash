@@ -36,8 +36,8 @@ _mis() {
   local command=${COMP_WORDS[1]}
   if [[ $cur == -* ]]; then
     case $command in
-      list | stats | export) _mis_words '--help' "$cur" ;;
-      import) _mis_words '--force --help' "$cur" ;;
+      list | stats) _mis_words '--help' "$cur" ;;
+      export | import) _mis_words '--force --help' "$cur" ;;
     esac
     return
   fi

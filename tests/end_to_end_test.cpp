@@ -134,7 +134,7 @@ TEST(EndToEnd, ExportsReplaceEarlierFilesNamedInTheCurrentFolder) {
        {},
        programUnderTest().crlf ? withCrLf(exported) : exported},
       {"copy.dat", "2\nclass.dat\npw\npw\n1\n4\ncopy.dat\n5\n4\n", {}, datagen::encode(two)},
-      {"o.csv", "", {"export", "class.dat", "o.csv"}, ""},
+      {"o.csv", "", {"export", "--force", "class.dat", "o.csv"}, ""},
       {"new.dat",
        "",
        {"import", "--force", "in.csv", "new.dat"},

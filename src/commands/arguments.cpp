@@ -44,7 +44,8 @@ const Command kCommands[] = {
      "A file that is not a whole number of 28-byte records, or that begins like\n"
      "text (a CSV file, a text export), is read all the same, after a warning.\n",
      1, false, showStats},
-    {"export", "DATA OUT.csv", "DATA and OUT.csv", "write the records as CSV for a spreadsheet",
+    {"export", "[--force] DATA OUT.csv", "DATA and OUT.csv",
+     "write the records as CSV for a spreadsheet",
      "Writes the records of the data file DATA to OUT.csv ('-' for standard output)\n"
      "as CSV in UTF-8 with CR LF line ends: the header serial,number,name,gender,score\n"
      "and one row per record, the gender as \xE7\x94\xB7 (male) or \xE5\xA5\xB3 (female).\n"
@@ -52,10 +53,12 @@ const Command kCommands[] = {
      "standard output does not. A number or a name that begins with =, +, -, @, a\n"
      "tab or a CR is written with an apostrophe before it, so that a spreadsheet\n"
      "takes it for text, not a formula; import takes the apostrophe off again.\n"
-     "An existing OUT.csv is replaced only once the new one is completely written.\n"
      "Bytes of a number or a name that are no GBK text are written as \"?\" and\n"
-     "reported.\n",
-     2, false, exportRecords},
+     "reported.\n"
+     "\n"
+     "  --force  replace OUT.csv if it exists (without it, an existing OUT.csv is\n"
+     "           kept); it is replaced only once the new one is completely written\n",
+     2, true, exportRecords},
     {"import", "[--force] IN.csv DATA", "IN.csv and DATA", "make a data file from CSV",
      "Makes the data file DATA from IN.csv, a class list as a spreadsheet saves it:\n"
      "CSV in UTF-8 (with or without a byte-order mark), in UTF-16 with one (Excel's\n"

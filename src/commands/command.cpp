@@ -2,6 +2,7 @@
 
 #include "console/console.h"
 #include "console/terminal_text.h"
+#include "platform/file_system.h"
 #include "records/data_file.h"
 #include "records/sheet_text.h"
 #include "records/utf8_text.h"
@@ -81,6 +82,12 @@ bool reportWrite(WriteResult result, const std::string& name, const std::string&
   std::string line = std::string(report.command) + quoted(name) + std::string(report.commandMore);
   if (result == WriteResult::Cut && !kept.empty()) line += quoted(kept);
   complain(io, line);
+  return false;
+}
+
+bool mayReplace(const Call& call, const std::string& name, const CommandIo& io) {
+  if (call.force || !io.files.statName(name)) return true;
+  complain(io, quoted(name) + " exists; use --force to replace it");
   return false;
 }
 

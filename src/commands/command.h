@@ -38,6 +38,10 @@ bool forEachRecord(const std::string& name, const CommandIo& io,
 bool reportWrite(WriteResult result, const std::string& name, const std::string& kept,
                  const CommandIo& io);
 
+// False, with one line that names --force, where `name` exists and --force
+// was not given: the file there may be the user's only copy.
+bool mayReplace(const Call& call, const std::string& name, const CommandIo& io);
+
 // False, with one line, where the system cannot convert GBK to UTF-8.
 bool canConvert(const GbkUtf8& text, const CommandIo& io);
 

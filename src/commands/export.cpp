@@ -22,6 +22,7 @@ int exportRecords(const Call& call, const CommandIo& io) {
   if (!forEachRecord(dataName, io, [&](const Data& record) { records.push_back(record); })) {
     return kFailed;
   }
+  if (csvName != "-" && !mayReplace(call, csvName, io)) return kFailed;
   std::vector<std::string> badFields;
   auto write = [&](auto& sink) {
     constexpr size_t kBlock = 1 << 16;

@@ -5,7 +5,6 @@
 #include "commands/command.h"
 #include "console/console.h"
 #include "console/terminal_text.h"
-#include "platform/file_system.h"
 #include "records/roster_import.h"
 #include "records/utf8_text.h"
 #include "records/whole_file.h"
@@ -43,11 +42,7 @@ int importRoster(const Call& call, const CommandIo& io) {
                      quoted(csvName) + " (" + rosterForm(roster) + "); nothing written");
     return kFailed;
   }
-  // The class file may be the user's only copy.
-  if (!call.force && io.files.statName(dataName)) {
-    complain(io, quoted(dataName) + " exists; use --force to replace it");
-    return kFailed;
-  }
+  if (!mayReplace(call, dataName, io)) return kFailed;
   std::string kept;
   WriteResult result = writeExportFile(
       io.files, dataName, FileMode::Binary,

@@ -485,21 +485,33 @@ TEST(ImportCommand, ANumberGivenTwiceIsWrittenWithAWarning) {
                              record(5, "S1", "Ed", true, 50), record(6, "S1", "Fay", false, 40)}));
 }
 
-TEST(ImportCommand, AnExistingDataFileIsReplacedOnlyWithForce) {
-  std::vector<Data> mine = datagen::sampleClass();
-  Fixture f(mine);
+// The file a command writes may be the user's only copy (a class list, a
+// data file): import and export replace it only when told to.
+TEST(Commands, AnExistingFileIsReplacedOnlyWithForce) {
+  Fixture f({record(1, "S1", "Tom", true, 90)});
   writeFile(f.file("in.csv"), "number,name,gender,score\nS1,Tom,M,90\n");
-  std::string before = readFile(f.file("data.dat"));
-  Outcome r = run({"import", f.file("in.csv"), f.file("data.dat")});
-  EXPECT_EQ(r.status, 1);
-  EXPECT_EQ(r.err, "mis: '" + f.file("data.dat") + "' exists; use --force to replace it\n");
-  EXPECT_EQ(readFile(f.file("data.dat")), before);
-  for (auto args :
-       {std::vector<std::string>{"import", "--force", f.file("in.csv"), f.file("data.dat")},
-        std::vector<std::string>{"import", f.file("in.csv"), f.file("data.dat"), "--force"}}) {
-    r = run(args);
-    EXPECT_EQ(r.status, 0) << r.err;
-    EXPECT_EQ(readFile(f.file("data.dat")), datagen::encode({record(1, "S1", "Tom", true, 90)}));
+  const std::string csv =
+      "\xEF\xBB\xBFserial,number,name,gender,score\r\n1,S1,Tom,\xE7\x94\xB7,90\r\n";
+  const struct {
+    std::string command, in, out;
+    std::string written;  // what the target holds once replaced
+  } cases[] = {
+      {"import", f.file("in.csv"), f.file("mine.dat"), readFile(f.file("data.dat"))},
+      {"export", f.file("data.dat"), f.file("mine.csv"), csv},
+  };
+  for (const auto& c : cases) {
+    writeFile(c.out, "MINE");
+    Outcome r = run({c.command, c.in, c.out});
+    EXPECT_EQ(r.status, 1) << c.command;
+    EXPECT_EQ(r.err, "mis: '" + c.out + "' exists; use --force to replace it\n");
+    EXPECT_EQ(readFile(c.out), "MINE");
+    for (auto args : {std::vector<std::string>{c.command, "--force", c.in, c.out},
+                      std::vector<std::string>{c.command, c.in, c.out, "--force"}}) {
+      writeFile(c.out, "MINE");
+      r = run(args);
+      EXPECT_EQ(r.status, 0) << r.err;
+      EXPECT_EQ(readFile(c.out), c.written) << c.command;
+    }
   }
 }
 
@@ -566,7 +578,10 @@ TEST(Commands, FilesThatCannotBeReadOrWritten) {
       {{"list", missing}, "mis: cannot open '" + missing + "'\n"},
       {{"stats", f.path()}, "mis: cannot open '" + f.path() + "'\n"},
       {{"export", missing, "-"}, "mis: cannot open '" + missing + "'\n"},
-      {{"export", f.file("data.dat"), f.path()}, "mis: cannot create '" + f.path() + "'\n"},
+      {{"export", f.file("data.dat"), f.path()},
+       "mis: '" + f.path() + "' exists; use --force to replace it\n"},
+      {{"export", "--force", f.file("data.dat"), f.path()},
+       "mis: cannot create '" + f.path() + "'\n"},
       {{"export", f.file("data.dat"), f.file("no/such.csv")},
        "mis: cannot create '" + f.file("no/such.csv") + "'\n"},
       {{"import", missing, f.file("new.dat")}, "mis: cannot open '" + missing + "'\n"},
@@ -590,7 +605,7 @@ TEST(Commands, AFailedWriteInPlaceSaysWhatTheFileHolds) {
     std::vector<std::string> args;
     std::string target;
   } calls[] = {
-      {{"export", "class.dat", "out"}, "out"},
+      {{"export", "--force", "class.dat", "out"}, "out"},
       {{"import", "--force", "in.csv", "out"}, "out"},
   };
   for (const auto& call : calls) {
@@ -671,8 +686,8 @@ TEST(Commands, BadUsageIsOneLineWithStatus2) {
       {{"list"}, "mis: list needs a data file (try 'mis help list')\n"},
       {{"stats", "a", "b"}, "mis: unexpected argument 'b' (try 'mis help stats')\n"},
       {{"export", "a"}, "mis: export needs DATA and OUT.csv (try 'mis help export')\n"},
-      {{"export", "--force", "a", "b"},
-       "mis: unknown option '--force' for export (try 'mis help export')\n"},
+      {{"stats", "--force", "a"},
+       "mis: unknown option '--force' for stats (try 'mis help stats')\n"},
       {{"import", "a"}, "mis: import needs IN.csv and DATA (try 'mis help import')\n"},
       {{"import", "-f", "a", "b"}, "mis: unknown option '-f' for import (try 'mis help import')\n"},
       {{"import", "a", "b", "c"}, "mis: unexpected argument 'c' (try 'mis help import')\n"},
@@ -694,8 +709,9 @@ TEST(Commands, BadUsageIsOneLineWithStatus2) {
 TEST(Commands, HelpForEachCommand) {
   Outcome usage = run({"--help"});
   EXPECT_EQ(usage.status, 0);
-  for (const char* line : {"\n  list DATA ", "\n  stats DATA ", "\n  export DATA OUT.csv ",
-                           "\n  import [--force] IN.csv DATA ", "\n  help [COMMAND] "}) {
+  for (const char* line :
+       {"\n  list DATA ", "\n  stats DATA ", "\n  export [--force] DATA OUT.csv ",
+        "\n  import [--force] IN.csv DATA ", "\n  help [COMMAND] "}) {
     EXPECT_NE(usage.out.find(line), std::string::npos) << line;
   }
   EXPECT_EQ(run({"help"}).out, usage.out);

@@ -48,6 +48,8 @@ check '--help' mis list -
 check "$data" mis export ''
 check "$csv" mis export class.dat ''
 check '' mis export class.dat - ''
+check "$csv" mis export --force class.dat ''
+check '--force,--help' mis export -
 check 'notes.txt,scores.csv,sub' mis import ''  # a text export imports too
 check "$data" mis import scores.csv ''
 check "$data" mis import --force scores.csv ''

@@ -348,7 +348,7 @@ TEST(ExportTargets, AnAclAndExtendedAttributesStay) {
   ASSERT_EQ(stat(target.c_str(), &before), 0);
 
   ProcessOptions options;
-  options.args = {"export", dir.file("data.dat"), target};
+  options.args = {"export", "--force", dir.file("data.dat"), target};
   ProcessResult r = runNativeMis("", options);
   EXPECT_EQ(r.exitCode, 0) << r.err;
   TempDir other;
@@ -410,7 +410,7 @@ TEST_F(LargeExport, AFileSizeLimitKeepsEveryNameOfTheEarlierFile) {
       Launch launch;
       launch.fileSizeLimit = limit;
       if (command) {
-        launch.args = {"export", dir.file("data.dat"), out};
+        launch.args = {"export", "--force", dir.file("data.dat"), out};
       } else {
         launch.input = exportSession(dir.file("data.dat"), out);
       }
@@ -457,7 +457,7 @@ TEST_F(LargeExport, TwoExportsInPlaceAtOnceDoNotMix) {
   const std::string target = dir.file("h.csv"), second = dir.file("h2.csv");
   auto exportOf = [&](const std::string& data) {
     ProcessOptions options;
-    options.args = {"export", data, dir.file("alone.csv")};
+    options.args = {"export", "--force", data, dir.file("alone.csv")};
     EXPECT_EQ(runNativeMis("", options).exitCode, 0);
     return readFile(dir.file("alone.csv"));
   };
@@ -468,8 +468,8 @@ TEST_F(LargeExport, TwoExportsInPlaceAtOnceDoNotMix) {
     writeFile(target, "EARLIER");
     ASSERT_EQ(link(target.c_str(), second.c_str()), 0);
     Launch one, two;
-    one.args = {"export", dir.file("data.dat"), target};
-    two.args = {"export", dir.file("other.dat"), target};
+    one.args = {"export", "--force", dir.file("data.dat"), target};
+    two.args = {"export", "--force", dir.file("other.dat"), target};
     Child a(one), b(two);
     ProcessResult ra = a.wait(), rb = b.wait();
     EXPECT_EQ(ra.exitCode, 0) << ra.out;
