@@ -8,6 +8,11 @@ MIS_CMAKE_ARGS ?=
 MAKEFLAGS += --no-print-directory
 
 configure = cmake -S . -B $(1) -DCMAKE_BUILD_TYPE=RelWithDebInfo $(MIS_CMAKE_ARGS) $(2) >/dev/null
+# What a job needs beyond a compiler, CMake and make (tools/needs.sh): installed
+# when run as root, else named; a job that cannot go on without it stops.
+needs = bash tools/needs.sh $(1) $(2)
+# ctest, then one line for every skipped test saying why (tools/run-tests.sh).
+run-tests = bash tools/run-tests.sh $(1) --output-on-failure -j $(JOBS)
 
 .PHONY: run test test-windows test-asan fuzz build clean package package-windows
 
@@ -16,54 +21,60 @@ configure = cmake -S . -B $(1) -DCMAKE_BUILD_TYPE=RelWithDebInfo $(MIS_CMAKE_ARG
 # input, the way a piped session ends, gives status 1, which is no make error
 # here.
 run:
-	@bash tools/build-needs.sh
+	@$(call needs,build)
 	@$(call configure,$(BUILD))
 	@bash -o pipefail -c 'cmake --build $(BUILD) -j $(JOBS) --target mis | sed "/Built target/d"'
 	@./$(BUILD)/mis; status=$$?; [ $$status -eq 1 ] || exit $$status
 
 build:
-	@bash tools/build-needs.sh
+	@$(call needs,build)
 	@$(call configure,$(BUILD))
 	cmake --build $(BUILD) -j $(JOBS)
 
-# Finds, builds or installs what the tests need first (tools/test-needs.sh).
+# Finds, builds or installs what the tests need first.
 test:
-	@bash tools/build-needs.sh
+	@$(call needs,build)
 	@$(call configure,$(BUILD))
-	@bash tools/test-needs.sh $(BUILD)
+	@$(call needs,test,$(BUILD))
 	cmake --build $(BUILD) -j $(JOBS)
-	cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
+	@$(call run-tests,$(BUILD))
 
 # Cross-builds mis.exe with mingw-w64, runs its tests under wine, and runs
 # this build's transcript tests against it.
 # The workbook libraries are built for it once, from Debian's source packages
 # (tools/windows-libraries.sh).
-test-windows: build
+test-windows:
+	@$(call needs,test-windows)
+	@$(MAKE) build
 	@bash tools/windows-libraries.sh $(abspath $(WINDOWS))/libraries
 	@$(call configure,$(WINDOWS),-DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64.cmake \
 		-DMIS_WINDOWS_LIBRARIES=$(abspath $(WINDOWS))/libraries \
 		-DMIS_GTEST_SOURCE=/usr/src/googletest -DMIS_HOST_TESTS=$(abspath $(BUILD))/mis_tests)
 	cmake --build $(WINDOWS) -j $(JOBS)
-	cd $(WINDOWS) && ctest --output-on-failure -j $(JOBS)
+	@$(call run-tests,$(WINDOWS))
 
 # Every test again, built with AddressSanitizer and UndefinedBehaviorSanitizer
 # (leaks included); the first finding fails the run.
 test-asan:
-	@bash tools/build-needs.sh
+	@$(call needs,build)
 	@$(call configure,build-asan,-DMIS_SANITIZE=ON)
-	@bash tools/test-needs.sh build-asan
+	@$(call needs,test,build-asan)
 	cmake --build build-asan -j $(JOBS)
-	cd build-asan && ctest --output-on-failure -j $(JOBS)
+	@$(call run-tests,build-asan)
 
 # The session fuzzer for FUZZ_SECONDS (needs clang); see fuzz/run.sh.
 FUZZ_SECONDS ?= 60
 fuzz:
+	@$(call needs,build)
+	@$(call needs,fuzz)
 	bash fuzz/run.sh $(FUZZ_SECONDS)
 
 # The release packages: build/mis_VERSION_ARCH.deb (under umask 022, of which
 # CPack takes the modes of the .deb's members), and, after the Windows build
 # and its tests, build-windows/mis-VERSION-win64.zip.
-package: build
+package:
+	@$(call needs,package)
+	@$(MAKE) build
 	cd $(BUILD) && umask 022 && cpack -G DEB
 package-windows: test-windows
 	cd $(WINDOWS) && cpack -G ZIP

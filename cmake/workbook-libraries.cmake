@@ -2,7 +2,7 @@
 # mis::minizip (zlib's) and mis::expat read .xlsx and .ods.
 #  - On Linux and macOS the system's (Debian: libxlsxwriter-dev libminizip-dev
 #    libexpat1-dev), found without pkg-config; `make` installs them as root
-#    (tools/build-needs.sh).
+#    (tools/needs.sh).
 #  - In the Windows cross build, static libraries built from Debian's source
 #    packages by tools/windows-libraries.sh into MIS_WINDOWS_LIBRARIES (as
 #    `make test-windows` does), so that mis.exe needs no DLL.

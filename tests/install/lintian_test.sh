@@ -4,7 +4,8 @@
 # Usage: lintian_test.sh BUILD_DIR SOURCE_DIR
 set -euo pipefail
 build="$1"
-command -v lintian >/dev/null || { echo "lintian is missing (apt-get install lintian)"; exit 77; }
+command -v lintian >/dev/null || { echo "lintian is missing (install lintian)"; exit 77; }
+source "$2/tests/install/cpack_needs.sh"
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 

@@ -4,7 +4,7 @@
 # Usage: manpage_test.sh BUILD_DIR SOURCE_DIR
 set -euo pipefail
 page="$2/man/mis.1"
-command -v groff >/dev/null || { echo "groff is missing (apt-get install groff-base)"; exit 77; }
+command -v groff >/dev/null || { echo "groff is missing (install groff-base)"; exit 77; }
 
 status=0
 for device in utf8 ascii; do

@@ -5,7 +5,7 @@
 # Usage: package_test.sh BUILD_DIR SOURCE_DIR
 set -euo pipefail
 build="$1" source="$2"
-command -v dpkg-deb >/dev/null || { echo "dpkg-deb is missing"; exit 77; }
+source "$source/tests/install/cpack_needs.sh"
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 

@@ -7,8 +7,8 @@
 # Usage: reproducible_test.sh BUILD_DIR SOURCE_DIR
 set -euo pipefail
 source=$(cd "$2" && pwd)
-command -v git >/dev/null || { echo "git is missing"; exit 77; }
-command -v dpkg-deb >/dev/null || { echo "dpkg-deb is missing"; exit 77; }
+command -v git >/dev/null || { echo "git is missing (install git)"; exit 77; }
+source "$source/tests/install/cpack_needs.sh"
 git -C "$source" rev-parse --verify -q HEAD >/dev/null || { echo "$source is no git checkout"; exit 77; }
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT

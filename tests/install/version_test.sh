@@ -6,7 +6,7 @@
 # Usage: version_test.sh BUILD_DIR SOURCE_DIR
 set -euo pipefail
 build="$1" source="$2"
-command -v git >/dev/null || { echo "git is missing"; exit 77; }
+command -v git >/dev/null || { echo "git is missing (install git)"; exit 77; }
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 version=$(sed -n 's/^CMAKE_PROJECT_VERSION:STATIC=//p' "$build/CMakeCache.txt")
