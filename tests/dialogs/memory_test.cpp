@@ -193,7 +193,7 @@ TEST(Memory, EveryCommandUnderAnyLimitWorksOrSaysSo) {
       {"list", "data.dat"},
       {"stats", "data.dat"},
       {"export", "data.dat", "-"},
-      {"export", "data.dat", "out.csv"},
+      {"export", "--force", "data.dat", "out.csv"},
       {"import", "--force", "in.csv", "new.dat"},
       {"bogus"},
   };
@@ -221,7 +221,7 @@ TEST(Memory, EveryCommandUnderAnyLimitWorksOrSaysSo) {
         if (r.exitCode == unlimited.exitCode && r.err == unlimited.err) {
           ++worked;
           EXPECT_EQ(r.out, unlimited.out) << where;
-          if (args[2 % args.size()] == "out.csv") {
+          if (args.back() == "out.csv") {
             EXPECT_EQ(out, exported) << where;
           }
           continue;
