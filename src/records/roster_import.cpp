@@ -143,18 +143,31 @@ std::string wrongLength(const CsvRow& row, const Columns& columns) {
   return std::to_string(have - columns.count()) + " extra fields after the last column";
 }
 
-// What is wrong with a line that is no text in the encoding it was read in.
-std::string_view badLine(SheetEncoding encoding) {
+// What is wrong with a line that is no text in the encoding the file is
+// read in (`marked`: as its byte-order mark says), or seems to be in a
+// Western code page.
+std::string badLine(const SheetText::BadLine& line, SheetEncoding encoding, bool marked) {
+  const std::string fix = "save the sheet as CSV UTF-8";
+  if (line.seems) {
+    std::string seems = "it seems to be " + std::string(sheetEncodingName(*line.seems)) + " (" +
+                        quoted(line.reading) + ")";
+    if (encoding == *line.seems) return seems + ", which import does not read: " + fix;
+    return "not " + std::string(sheetEncodingName(encoding)) + " text like the rest of the file; " +
+           seems + ": correct it in the sheet, or " + fix;
+  }
   switch (encoding) {
     case SheetEncoding::Utf8:
-      return "not UTF-8 text, though the file begins with UTF-8's byte-order mark";
+      if (marked) return "not UTF-8 text, though the file begins with UTF-8's byte-order mark";
+      return "not UTF-8 text like the rest of the file (" + fix + ")";
     case SheetEncoding::Utf16Le:
     case SheetEncoding::Utf16Be:
       return "not UTF-16 text: half a character";
     case SheetEncoding::Gbk:
-      return "neither UTF-8 nor GBK text (save the sheet as CSV UTF-8)";
+    case SheetEncoding::Windows1252:
+    case SheetEncoding::MacRoman:
+      break;
   }
-  return "";
+  return "neither UTF-8 nor GBK text (" + fix + ")";
 }
 
 // The record of a row whose length is right, or its problems. A sheet's
@@ -230,16 +243,24 @@ RosterImport readRoster(std::string_view bytes, const GbkUtf8& text) {
   RosterImport result;
   Messages messages(result);
   // The text export: tab-separated lines without a header, each beginning
-  // with its serial, and nothing in quotes. It is GBK, and its first field
-  // is ASCII, so its bytes show it before they are read.
+  // with its serial, and nothing in quotes.
   auto textExport = [](std::string_view lines) {
     return csvSeparator(lines) == '\t' &&
            rosterSerial(lines.substr(0, lines.find_first_of("\t\r\n")));
   };
-  SheetText sheet = decodeSheet(bytes, text, textExport(bytes));
+  SheetText sheet = decodeSheet(bytes, text);
   result.encoding = sheet.encoding;
-  for (size_t line : sheet.badLines) messages.add(line, std::string(badLine(sheet.encoding)));
-  if (!sheet.badLines.empty()) return result;
+  bool marked = bytes.starts_with(kUtf8ByteOrderMark);
+  for (const SheetText::BadLine& line : sheet.badLines) {
+    messages.add(line.line, badLine(line, sheet.encoding, marked));
+  }
+  if (sheet.ambiguous) {
+    messages.add(sheet.ambiguous->line,
+                 "this line reads as UTF-8 " + quoted(sheet.ambiguous->asUtf8) + " and as GBK " +
+                     quoted(sheet.ambiguous->asGbk) +
+                     ", and nothing tells which is right: save the sheet as CSV UTF-8");
+  }
+  if (!sheet.badLines.empty() || sheet.ambiguous) return result;
 
   std::string_view csv = sheet.utf8;
   result.separator = csvSeparator(csv);

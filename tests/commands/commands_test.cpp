@@ -397,6 +397,24 @@ TEST(ImportCommand, EveryProblemIsOneLineAndNothingIsWritten) {
        {"2: neither UTF-8 nor GBK text (save the sheet as CSV UTF-8)",
         "4: neither UTF-8 nor GBK text (save the sheet as CSV UTF-8)"},
        "read as GBK"},
+      // A Western code page, named with the line as it would read; one such
+      // line in a UTF-8 file is that line's problem alone.
+      {header + "1,S1,M\xFCller,M,90\r\n2,S2,Ann,F,80\r\n3,S3,Ren\xE9"
+                "e,F,85\r\n",
+       {"2: it seems to be Windows-1252 ('1,S1,M\xC3\xBCller,M,90'), which import does not "
+        "read: save the sheet as CSV UTF-8",
+        "4: it seems to be Windows-1252 ('3,S3,Ren\xC3\xA9"
+        "e,F,85'), which import does not "
+        "read: save the sheet as CSV UTF-8"},
+       "read as Windows-1252"},
+      {header + "1,S1,\xE5\xBC\xA0\xE4\xBC\x9F,M,90\r\n2,S2,M\xFCller,M,80\r\n",
+       {"3: not UTF-8 text like the rest of the file; it seems to be Windows-1252 "
+        "('2,S2,M\xC3\xBCller,M,80'): correct it in the sheet, or save the sheet as CSV UTF-8"},
+       "read as UTF-8"},
+      {header + "1,S1,\xD0\x90,M,90\r\n",
+       {"2: this line reads as UTF-8 '1,S1,\xD0\x90,M,90' and as GBK '1,S1,\xE8\xA2\x97,M,90', "
+        "and nothing tells which is right: save the sheet as CSV UTF-8"},
+       "read as GBK"},
       {utf16(header, false) + std::string("\x00\xD8,\x00\n\x00\x41", 7),
        {"2: not UTF-16 text: half a character", "3: not UTF-16 text: half a character"},
        "read as UTF-16 LE"},

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "records/csv.h"
+#include "records/sheet_text.h"
 #include "records/utf8_text.h"
 
 namespace mis {
@@ -114,6 +115,86 @@ TEST(Csv, FieldsAreQuotedOnlyWhenAReaderNeedsIt) {
     EXPECT_EQ(out, c.written);
     EXPECT_EQ(rowsOf(out + ",\r\n").at(0).fields.at(0), c.field) << "read back";
   }
+}
+
+// Each file as it was saved, against how it must be read: the encoding, and
+// the lines refused (each with the code page it seems to be in, if any).
+TEST(SheetText, TheEncodingIsTheOneWhoseReadingLooksLikeAClassList) {
+  GbkUtf8 gbk;
+  ASSERT_TRUE(gbk.ok());
+  using E = SheetEncoding;
+  const std::string header = "number,name,gender,score\r\n";
+  const struct {
+    std::string_view what;
+    std::string bytes;
+    E encoding;
+    std::vector<size_t> bad = {};
+    std::string firstReading = "";  // the first bad line as it seems to read
+  } cases[] = {
+      {"Windows-1252: Müller, Renée, Björn",
+       header + "1,M\xFCller,M,90\r\n2,Ren\xE9"
+                "e,F,85\r\n3,Bj\xF6rn,M,70\r\n",
+       E::Windows1252,
+       {2, 3, 4},
+       "1,M\xC3\xBCller,M,90"},
+      {"Mac Roman: the same names",
+       header + "1,M\x9Fller,M,90\r\n2,Ren\x8E"
+                "e,F,85\r\n3,Bj\x9Arn,M,70\r\n",
+       E::MacRoman,
+       {2, 3, 4},
+       "1,M\xC3\xBCller,M,90"},
+      {"GBK with genders 0 and 1, valid UTF-8 too: 谢小梅, 肖笑",
+       header + "1,\xD0\xBB\xD0\xA1\xC3\xB7,0,90\r\n2,\xD0\xA4\xD0\xA6,0,80\r\n", E::Gbk},
+      {"UTF-8 with one cell from a Latin-1 source",
+       header + "1,\xE5\xBC\xA0\xE4\xBC\x9F,1,90\r\n2,\xE7\x8E\x8B\xE8\x8A\xB3,0,80\r\n"
+                "3,\xE9\x99\x88\xE9\x9D\x99,0,70\r\n4,M\xFCller,1,60\r\n",
+       E::Utf8,
+       {5},
+       "4,M\xC3\xBCller,1,60"},
+      {"UTF-8 lines shaped like the text export, genders M and F",
+       "1\t2023001\t\xE5\xBC\xA0\xE4\xBC\x9F\tM\t92\r\n"
+       "2\t2023002\t\xE7\x8E\x8B\xE8\x8A\xB3\tF\t88\r\n",
+       E::Utf8},
+      {"UTF-8 Latin names",
+       header + "1,M\xC3\xBCller,M,90\r\n2,Ren\xC3\xA9"
+                "e,F,85\r\n",
+       E::Utf8},
+      {"GBK from Chinese Excel, rare name characters: 王喆, 李堃, 张赟",
+       "\xD1\xA7\xBA\xC5,\xD0\xD5\xC3\xFB,\xD0\xD4\xB1\xF0,\xB3\xC9\xBC\xA8\r\n"
+       "1,\xCD\xF5\x86\xB4,\xC4\xD0,90\r\n2,\xC0\xEE\x88\xD2,\xC4\xD0,80\r\n"
+       "3,\xD5\xC5\xDA\x53,\xC5\xAE,70\r\n",
+       E::Gbk},
+      {"the text export of girls with Latin names: 女 is UTF-8's Ů",
+       "1\tS1\tAmy\t\xC5\xAE\t90\r\n2\tS2\tBea\t\xC5\xAE\t80\r\n", E::Gbk},
+      {"a GBK line among others that is neither",
+       header + "1,\xD5\xC5,M,9\r\n2,\xFF,M,9\r\n",
+       E::Gbk,
+       {3}},
+      {"ASCII", header + "1,Tom,M,90\r\n", E::Utf8},
+  };
+  for (const auto& c : cases) {
+    SheetText text = decodeSheet(c.bytes, gbk);
+    EXPECT_EQ(text.encoding, c.encoding) << c.what;
+    EXPECT_FALSE(text.ambiguous) << c.what;
+    std::vector<size_t> bad;
+    for (const SheetText::BadLine& line : text.badLines) bad.push_back(line.line);
+    EXPECT_EQ(bad, c.bad) << c.what;
+    if (!text.badLines.empty()) {
+      EXPECT_EQ(text.badLines[0].reading, c.firstReading) << c.what;
+    } else {
+      EXPECT_TRUE(isUtf8(text.utf8)) << c.what;
+    }
+  }
+}
+
+TEST(SheetText, ReadingsThatNothingTellsApartAreShownBothWays) {
+  GbkUtf8 gbk;
+  // D0 90: UTF-8's Cyrillic А, a rare character in GBK.
+  SheetText text = decodeSheet("number,name,gender,score\n1,\xD0\x90,M,90\n", gbk);
+  ASSERT_TRUE(text.ambiguous);
+  EXPECT_EQ(text.ambiguous->line, 2u);
+  EXPECT_EQ(text.ambiguous->asUtf8, "1,\xD0\x90,M,90");
+  EXPECT_EQ(text.ambiguous->asGbk, "1," + gbk.toUtf8("\xD0\x90").text + ",M,90");
 }
 
 }  // namespace
