@@ -1,8 +1,8 @@
 // The file system of a POSIX system: plain descriptors, and temporaries
 // that have no name until they are complete where the system allows it
-// (O_TMPFILE on Linux). A named temporary is on a list that a handler for
-// every signal that would end the program empties before the program dies
-// of it, and so does the program's exit.
+// (O_TMPFILE on Linux). A named temporary is on a list that an exit hook
+// (platform/exit_hooks.h) empties before a signal ends the program, and so
+// does the program's exit.
 #include "platform/file_system.h"
 
 #include <fcntl.h>
@@ -23,48 +23,22 @@
 #include <optional>
 #include <string>
 
-#include "platform/signal_chain_posix.h"
+#include "platform/exit_hooks.h"
 
 namespace mis {
 
 namespace {
 
-// The signals whose default action ends the program and that a handler can
-// catch, the real-time ones aside (kTerminating has them too).
-constexpr int kSignals[] = {
-    SIGHUP,    SIGINT,  SIGQUIT, SIGILL,  SIGTRAP, SIGABRT,   SIGBUS,  SIGFPE, SIGUSR1, SIGSEGV,
-    SIGUSR2,   SIGPIPE, SIGALRM, SIGTERM, SIGXCPU, SIGVTALRM, SIGPROF, SIGSYS, SIGXFSZ,
-#ifdef SIGSTKFLT
-    SIGSTKFLT,
-#endif
-#ifdef SIGPOLL
-    SIGPOLL,
-#endif
-#ifdef SIGPWR
-    SIGPWR,
-#endif
-};
-
-sigset_t terminatingSignals() {
-  sigset_t set = signalSet(kSignals);
-#ifdef SIGRTMIN
-  for (int sig = SIGRTMIN; sig <= SIGRTMAX; ++sig) sigaddset(&set, sig);
-#endif
-  return set;
-}
-const sigset_t kTerminating = terminatingSignals();
-
-// The temporaries alive, read by the signal handler, which may only use
-// async-signal-safe calls. An export has one at a time; the room for two
-// spares a case that should never come.
+// The temporaries alive, read by the exit hook, which may only use
+// async-signal-safe calls; changed under ExitHooksHeld. An export has one at
+// a time; the room for two spares a case that should never come.
 struct Temporary {
   int fd = -1;
   volatile sig_atomic_t named = 0;  // its name is on the disk
   char name[PATH_MAX];
 };
 Temporary gTemporaries[2];
-volatile sig_atomic_t gHandled = 0;  // our handler is in place
-SignalChain gChain;
+bool gHooked = false;  // the exit hook is set
 
 void removeNamed() {
   for (Temporary& t : gTemporaries) {
@@ -75,27 +49,13 @@ void removeNamed() {
   }
 }
 
-void onSignal(int sig) {
-  int savedErrno = errno;
-  removeNamed();
-  // Then what was there before: another handler (the terminal's, the
-  // rescue of the records) or the default action.
-  gChain.passOn(sig);
-  errno = savedErrno;
-}
-
-// The handler is in place while a named temporary lives, and gives way to
-// what was there before once none does.
-void updateHandler() {
+// The hook is set while a named temporary lives.
+void updateHook() {
   bool wanted = false;
   for (const Temporary& t : gTemporaries) wanted = wanted || (t.fd >= 0 && t.named);
-  if (wanted == static_cast<bool>(gHandled)) return;
-  if (wanted) {
-    gChain.install(kTerminating, onSignal);
-  } else {
-    gChain.restore(kTerminating);
-  }
-  gHandled = wanted;
+  if (wanted == gHooked) return;
+  setExitHook(ExitStep::Temporaries, wanted ? ExitHook{removeNamed} : ExitHook{});
+  gHooked = wanted;
 }
 
 // The temporary open as `file`; with kNoFile, a free place on the list.
@@ -122,16 +82,16 @@ void release(Temporary& t, bool keepName) {
   if (t.named && !keepName) unlink(t.name);
   t.named = 0;
   t.fd = -1;
-  updateHandler();
+  updateHook();
 }
 
-// The file locked to be written in place, and the signals held until it is
-// closed.
+// The file locked to be written in place, and the exit hooks held until it
+// is closed.
 int gLocked = -1;
-std::optional<SignalsHeld> gLockHeld;
+std::optional<ExitHooksHeld> gLockHeld;
 
 void removeAtExit() {
-  SignalsHeld held(kTerminating);
+  ExitHooksHeld held;
   removeNamed();
 }
 
@@ -191,7 +151,7 @@ class PosixFileSystem : public FileSystem {
     struct stat st;
     if (::lstat(name.c_str(), &st) == 0) return {kNoFile, OpenError::Exists};
     if (errno == ENAMETOOLONG) return {kNoFile, OpenError::NameTooLong};
-    SignalsHeld held(kTerminating);
+    ExitHooksHeld held;
     Temporary* t = temporaryOf(kNoFile);
     if (t == nullptr) return {kNoFile, OpenError::Refused};
     const mode_t mode = ownerOnly ? 0600 : 0666;
@@ -217,12 +177,12 @@ class PosixFileSystem : public FileSystem {
     (void)atExit;
     t->fd = fd;
     t->named = named;
-    updateHandler();
+    updateHook();
     return {fd, OpenError::None};
   }
 
   bool commit(FileHandle temporary, const std::string& target) override {
-    SignalsHeld held(kTerminating);
+    ExitHooksHeld held;
     Temporary* t = temporaryOf(temporary);
     if (t == nullptr || temporary == kNoFile) return false;
     bool ok = t->named || giveName(*t);
@@ -231,18 +191,18 @@ class PosixFileSystem : public FileSystem {
     ok = ok && ::rename(t->name, target.c_str()) == 0;
     if (!ok && t->named) unlink(t->name);
     t->named = 0;
-    updateHandler();
+    updateHook();
     return ok;
   }
 
   void discard(FileHandle temporary) override {
-    SignalsHeld held(kTerminating);
+    ExitHooksHeld held;
     Temporary* t = temporaryOf(temporary);
     if (t != nullptr && temporary != kNoFile) release(*t, false);
   }
 
   bool keep(FileHandle temporary) override {
-    SignalsHeld held(kTerminating);
+    ExitHooksHeld held;
     Temporary* t = temporaryOf(temporary);
     if (t == nullptr || temporary == kNoFile) return false;
     bool named = t->named || giveName(*t);
@@ -291,7 +251,7 @@ class PosixFileSystem : public FileSystem {
       if (tries == 1000) return false;
       ::poll(nullptr, 0, 10);
     }
-    gLockHeld.emplace(kTerminating);
+    gLockHeld.emplace();
     gLocked = fd;
     return true;
   }

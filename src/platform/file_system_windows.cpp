@@ -1,8 +1,8 @@
 // The file system of Windows: handles of the wide file functions, names typed
 // in the console's code page, ReplaceFileW to put a temporary in a file's
-// place (keeping its attributes and security), and a console control handler
-// that removes the live temporary when Ctrl+C or a closed window ends the
-// program.
+// place (keeping its attributes and security), and an exit hook
+// (platform/exit_hooks.h) that removes the live temporary when Ctrl+C or a
+// closed window ends the program.
 #include "platform/file_system.h"
 
 #include <windows.h>
@@ -11,52 +11,50 @@
 #include <climits>
 #include <cstdlib>
 #include <new>
+#include <optional>
 
+#include "platform/exit_hooks.h"
 #include "platform/file_name_windows.h"
 
 namespace mis {
 
 namespace {
 
-// The temporaries alive, by handle and name, read by the control handler,
-// which runs in a thread of its own. An export has one at a time; the room
-// for two spares a case that should never come.
+// The temporaries alive, by handle and name, read by the exit hook, which
+// runs in a thread of its own; the list and the files change together,
+// under ExitHooksHeld. An export has one at a time; the room for two spares
+// a case that should never come.
 struct Temporary {
   HANDLE handle = nullptr;
   wchar_t name[32768];
 };
 Temporary gTemporaries[2];
-CRITICAL_SECTION gList;  // the list and the files change together
-// Held while a file is written in place (from lock() until it is closed),
-// so that the control handler waits for it before the program ends.
-CRITICAL_SECTION gInPlace;
+bool gHooked = false;  // the exit hook is set
+// Written in place (from lock() until it is closed), with the exit hooks
+// held, so that a control event waits for it before the program ends.
 HANDLE gLocked = nullptr;
+std::optional<ExitHooksHeld> gLockHeld;
 
 void removeAll() {
-  EnterCriticalSection(&gList);
+  ExitHooksHeld held;
   for (Temporary& t : gTemporaries) {
     if (t.handle != nullptr) DeleteFileW(t.name);
     t.handle = nullptr;
   }
-  LeaveCriticalSection(&gList);
-}
-
-BOOL WINAPI onControl(DWORD) {
-  EnterCriticalSection(&gInPlace);
-  LeaveCriticalSection(&gInPlace);
-  removeAll();
-  return FALSE;  // on to the default handler, which ends the program
 }
 
 void setUp() {
-  static bool done = [] {
-    InitializeCriticalSection(&gList);
-    InitializeCriticalSection(&gInPlace);
-    SetConsoleCtrlHandler(onControl, TRUE);
-    std::atexit(removeAll);
-    return true;
-  }();
+  static bool done = std::atexit(removeAll) == 0;
   (void)done;
+}
+
+// The hook is set while a temporary lives.
+void updateHook() {
+  bool wanted = false;
+  for (const Temporary& t : gTemporaries) wanted = wanted || t.handle != nullptr;
+  if (wanted == gHooked) return;
+  setExitHook(ExitStep::Temporaries, wanted ? ExitHook{removeAll} : ExitHook{});
+  gHooked = wanted;
 }
 
 // The temporary open as `file`; with kNoFile, a free place on the list.
@@ -159,7 +157,7 @@ class WindowsFileSystem : public FileSystem {
     if (!path) return {kNoFile, OpenError::Refused};
     if (path->size() >= std::size(gTemporaries[0].name)) return {kNoFile, OpenError::NameTooLong};
     setUp();
-    EnterCriticalSection(&gList);
+    ExitHooksHeld held;
     Temporary* t = temporaryOf(nullptr);
     // Shared for deletion, so that the control handler can remove it open.
     HANDLE file = t == nullptr ? INVALID_HANDLE_VALUE
@@ -172,14 +170,14 @@ class WindowsFileSystem : public FileSystem {
       t->name[path->size()] = L'\0';
       t->handle = file;
     }
-    LeaveCriticalSection(&gList);
+    updateHook();
     if (file == INVALID_HANDLE_VALUE) return {kNoFile, openError(error, path->size())};
     return {fileOf(file), OpenError::None};
   }
 
   bool commit(FileHandle temporary, const std::string& target) override {
     std::optional<std::wstring> to = wide(target);
-    EnterCriticalSection(&gList);
+    ExitHooksHeld held;
     Temporary* t = temporaryOf(handleOf(temporary));
     bool done = false;
     if (t != nullptr) {
@@ -187,7 +185,7 @@ class WindowsFileSystem : public FileSystem {
       if (!done) DeleteFileW(t->name);
       t->handle = nullptr;
     }
-    LeaveCriticalSection(&gList);
+    updateHook();
     return done;
   }
 
@@ -238,7 +236,7 @@ class WindowsFileSystem : public FileSystem {
       if (tries == 1000) return false;
       Sleep(10);
     }
-    EnterCriticalSection(&gInPlace);
+    gLockHeld.emplace();
     gLocked = handleOf(file);
     return true;
   }
@@ -249,7 +247,7 @@ class WindowsFileSystem : public FileSystem {
     bool closed = CloseHandle(handleOf(file)) != 0;
     if (gLocked != nullptr && handleOf(file) == gLocked) {
       gLocked = nullptr;
-      LeaveCriticalSection(&gInPlace);
+      gLockHeld.reset();
     }
     return closed;
   }
@@ -331,14 +329,14 @@ class WindowsFileSystem : public FileSystem {
   // Closes a temporary and takes it off the list, removing the file unless
   // `keepFile`.
   static bool release(FileHandle temporary, bool keepFile) {
-    EnterCriticalSection(&gList);
+    ExitHooksHeld held;
     Temporary* t = temporaryOf(handleOf(temporary));
     if (t != nullptr) {
       CloseHandle(t->handle);
       if (!keepFile) DeleteFileW(t->name);
       t->handle = nullptr;
     }
-    LeaveCriticalSection(&gList);
+    updateHook();
     return t != nullptr;
   }
 };

@@ -1,83 +1,68 @@
 // Terminal settings on POSIX: raw single-key reads and hidden typing, with
-// signal handlers that put the settings back before the program dies.
+// an exit hook that puts the settings back before the program dies or stops.
 #include "platform/terminal_posix.h"
 
 #include <termios.h>
 #include <unistd.h>
 
 #include <cerrno>
-#include <csignal>
 #include <cstdlib>
 #include <cwchar>
 #include <optional>
 
-#include "platform/signal_chain_posix.h"
+#include "platform/exit_hooks.h"
 
 namespace mis {
 
 namespace {
 
-// Shared with the signal handlers, which may only use async-signal-safe calls.
+// Shared with the exit hook, which may only use async-signal-safe calls;
+// changed under ExitHooksHeld.
 int gFd = -1;
 termios gSaved;
 termios gActive;
-volatile sig_atomic_t gChanged = 0;
+bool gChanged = false;
 
-// Those that end the program, and SIGTSTP, which stops it.
-constexpr int kHandled[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGTSTP};
-const sigset_t kHandledSet = signalSet(kHandled);
-SignalChain gChain;
-
-void onSignal(int sig) {
-  int savedErrno = errno;
+void putSettingsBack() {
   if (gChanged) tcsetattr(gFd, TCSANOW, &gSaved);
-  if (sig == SIGTSTP) {
-    // Stop with the user's settings in place, and take ours back after `fg`.
-    struct sigaction dfl {};
-    dfl.sa_handler = SIG_DFL;
-    sigaction(SIGTSTP, &dfl, nullptr);
-    sigset_t set;
-    sigemptyset(&set);
-    sigaddset(&set, SIGTSTP);
-    sigprocmask(SIG_UNBLOCK, &set, nullptr);
-    raise(SIGTSTP);
-    sigprocmask(SIG_BLOCK, &set, nullptr);
-    struct sigaction ours {};
-    ours.sa_handler = onSignal;
-    sigemptyset(&ours.sa_mask);
-    sigaction(SIGTSTP, &ours, nullptr);
-    if (gChanged) tcsetattr(gFd, TCSANOW, &gActive);
-    errno = savedErrno;
-    return;
-  }
-  // Then what was there before: another handler (the rescue of the
-  // records) or the default action, which ends the program.
-  gChain.passOn(sig);
-  errno = savedErrno;
+}
+
+// After a stop (`fg`), the settings of the read that was waiting.
+void takeSettingsAgain() {
+  if (gChanged) tcsetattr(gFd, TCSANOW, &gActive);
 }
 
 // Applies `mode` to the terminal for its lifetime.
 class ModeGuard {
  public:
   ModeGuard(int fd, const termios& saved, const termios& mode) {
-    gFd = fd;
-    gSaved = saved;
-    gActive = mode;
-    gChain.install(kHandledSet, onSignal);
-    gChanged = 1;
+    {
+      ExitHooksHeld held;
+      gFd = fd;
+      gSaved = saved;
+      gActive = mode;
+      gChanged = true;
+    }
+    setExitHook(ExitStep::Terminal, {putSettingsBack, takeSettingsAgain});
     tcsetattr(fd, TCSANOW, &mode);
   }
   ~ModeGuard() {
     tcsetattr(gFd, TCSANOW, &gSaved);
-    gChanged = 0;
-    gChain.restore(kHandledSet);
+    {
+      ExitHooksHeld held;
+      gChanged = false;
+    }
+    setExitHook(ExitStep::Terminal, {});
   }
   ModeGuard(const ModeGuard&) = delete;
   ModeGuard& operator=(const ModeGuard&) = delete;
 
   // Changes the active mode while the guard holds (the timeout of a read).
   void change(const termios& mode) {
-    gActive = mode;
+    {
+      ExitHooksHeld held;
+      gActive = mode;
+    }
     tcsetattr(gFd, TCSANOW, &mode);
   }
 };

@@ -3,25 +3,23 @@
 #include <conio.h>
 #include <windows.h>
 
-#include <atomic>
 #include <cstdio>
 #include <optional>
+
+#include "platform/exit_hooks.h"
 
 namespace mis {
 
 namespace {
 
-// Shared with the control handler, which the system runs on a thread of its
-// own while the program may be waiting in a read.
+// Shared with the exit hook, which runs on a thread of its own while the
+// program may be waiting in a read; changed under ExitHooksHeld.
 HANDLE gInput = INVALID_HANDLE_VALUE;
-std::atomic<DWORD> gSavedMode{0};
-std::atomic<bool> gChanged{false};
+DWORD gSavedMode = 0;
+bool gChanged = false;
 
-BOOL WINAPI onControl(DWORD) {
-  if (gChanged.load()) SetConsoleMode(gInput, gSavedMode.load());
-  // Not handled: the next handler, in the end the system's own, ends the
-  // program as usual.
-  return FALSE;
+void putModeBack() {
+  if (gChanged) SetConsoleMode(gInput, gSavedMode);
 }
 
 // Keeps the console's input mode as it is and puts it back when the guard
@@ -31,23 +29,26 @@ class ModeGuard {
   explicit ModeGuard(HANDLE input) {
     DWORD mode;
     if (!GetConsoleMode(input, &mode)) return;
-    gInput = input;
-    gSavedMode = mode;
-    gChanged = true;
-    active_ = SetConsoleCtrlHandler(onControl, TRUE) != 0;
+    {
+      ExitHooksHeld held;
+      gInput = input;
+      gSavedMode = mode;
+      gChanged = true;
+    }
+    setExitHook(ExitStep::Terminal, {putModeBack});
   }
   ~ModeGuard() {
     if (!gChanged) return;
     SetConsoleMode(gInput, gSavedMode);
-    gChanged = false;
-    if (active_) SetConsoleCtrlHandler(onControl, FALSE);
+    {
+      ExitHooksHeld held;
+      gChanged = false;
+    }
+    setExitHook(ExitStep::Terminal, {});
   }
   ModeGuard(const ModeGuard&) = delete;
   ModeGuard& operator=(const ModeGuard&) = delete;
   DWORD saved() const { return gSavedMode; }
-
- private:
-  bool active_ = false;
 };
 
 // Hidden typing spans two calls (off, then on), so its guard lives here.

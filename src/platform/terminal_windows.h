@@ -2,7 +2,7 @@
 // with _getch, and the password questions turn ENABLE_ECHO_INPUT off on the
 // console input handle. A change of the console's input mode is undone on
 // the way out, also when Ctrl-C, Ctrl-Break or closing the window end the
-// program (a console control handler). When standard input is no console (a
+// program (an exit hook). When standard input is no console (a
 // pipe, a file) a pause goes on at once and echo is left alone, as on POSIX.
 #pragma once
 

@@ -2,12 +2,11 @@
 // plain system calls and no allocation, from memory the program holds. The
 // names it may take are made when a file is loaded, and the records are
 // encoded a block at a time on its stack, so a chain of millions takes no
-// more. An edit blocks the four signals while it changes the store, so the
-// handler never sees one half done.
+// more. An edit holds the exit hooks while it changes the store, so the
+// rescue never sees one half done.
 //
-// The handler is one of a chain with the terminal's and the export's
-// temporary's (signal_chain_posix.h): whichever was installed last runs
-// first, and the default action ends the program last.
+// The rescue is an exit hook (platform/exit_hooks.h): it runs after the
+// terminal's settings are put back and before the temporaries go.
 #include "records/rescue.h"
 
 #include <fcntl.h>
@@ -21,16 +20,11 @@
 #include <cstring>
 #include <optional>
 
-#include "platform/signal_chain_posix.h"
+#include "platform/exit_hooks.h"
 
 namespace mis {
 
 namespace {
-
-// Held while the rescue's state or the store changes.
-constexpr int kSignals[] = {SIGHUP, SIGINT, SIGQUIT, SIGTERM};
-const sigset_t kSignalSet = signalSet(kSignals);
-SignalChain gChain;
 
 // A place for the rescue: the name ".save" is added to, and its folder,
 // synced once the file is there.
@@ -139,14 +133,6 @@ void rescueRecords() {
   say(kNotRescued);
 }
 
-void onSignal(int sig) {
-  int savedErrno = errno;
-  rescueRecords();
-  // Then what was there before: the default action, as a rule.
-  gChain.passOn(sig);
-  errno = savedErrno;
-}
-
 // Sets a place; false when its names would be too long.
 bool setPlace(Place& place, const std::string& name, const std::string& folder) {
   size_t at = 0, folderAt = 0;
@@ -158,12 +144,11 @@ class PosixRescue final : public Rescue {
  public:
   PosixRescue() {
     if (const char* home = std::getenv("HOME")) home_ = home;
-    // One of the four at a time.
-    gChain.install(kSignalSet, onSignal, &kSignalSet);
+    setExitHook(ExitStep::Rescue, {rescueRecords});
   }
 
   void watch(const std::string& dataFile, RecordWalk records) override {
-    SignalsHeld held(kSignalSet);
+    ExitHooksHeld held;
     gUnsaved = 0;
     gRecords = records;
     size_t folder = dataFile.rfind('/') + 1;  // 0 without a folder
@@ -177,21 +162,21 @@ class PosixRescue final : public Rescue {
     if (!home_.empty()) add(home_ + "/" + base, home_);
   }
   void forget() override {
-    SignalsHeld held(kSignalSet);
+    ExitHooksHeld held;
     gUnsaved = 0;
     gRecords = {};
   }
   void saved() override {
-    SignalsHeld held(kSignalSet);
+    ExitHooksHeld held;
     gUnsaved = 0;
   }
   void rescueNow() override {
-    SignalsHeld held(kSignalSet);
+    ExitHooksHeld held;
     rescueRecords();
   }
 
  protected:
-  void beginEdit() override { editing_.emplace(kSignalSet); }
+  void beginEdit() override { editing_.emplace(); }
   void endEdit() override {
     gUnsaved = 1;
     editing_.reset();
@@ -199,7 +184,7 @@ class PosixRescue final : public Rescue {
 
  private:
   std::string home_;  // read at start
-  std::optional<SignalsHeld> editing_;
+  std::optional<ExitHooksHeld> editing_;
 };
 
 }  // namespace

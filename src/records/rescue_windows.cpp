@@ -1,9 +1,9 @@
-// The rescue on Windows: the console control handler (a closed window,
-// Ctrl-C, Ctrl-Break, log-off, shut-down) runs on a thread of its own while
-// the dialog goes on, so a lock that every edit takes keeps it from seeing
-// one half done. It writes the records, then lets the next handler run, in
-// the end the system's own, which ends the program; the terminal's and the
-// export's temporary's handlers, installed later, have run before it.
+// The rescue on Windows: an exit hook (platform/exit_hooks.h) that the
+// console control handler (a closed window, Ctrl-C, Ctrl-Break, log-off,
+// shut-down) runs on a thread of its own while the dialog goes on, so every
+// edit holds the exit hooks to keep it from seeing one half done. It runs
+// after the terminal's mode is put back and before the temporaries go; then
+// the system's own handler ends the program.
 #include "records/rescue.h"
 
 #include <windows.h>
@@ -12,14 +12,14 @@
 #include <string>
 #include <vector>
 
+#include "platform/exit_hooks.h"
 #include "platform/file_name_windows.h"
 
 namespace mis {
 
 namespace {
 
-// Everything below is read and changed under gLock.
-SRWLOCK gLock = SRWLOCK_INIT;
+// Everything below is read and changed under ExitHooksHeld.
 RecordWalk gRecords;
 bool gUnsaved = false;
 // The names ".save" is added to: beside the data file, in the current
@@ -28,14 +28,6 @@ std::vector<std::wstring> gPlaces;
 
 // ".save", then ".save.1" to ".save.999", in each place.
 constexpr int kMostNumbers = 1000;
-
-class Locked {
- public:
-  Locked() { AcquireSRWLockExclusive(&gLock); }
-  ~Locked() { ReleaseSRWLockExclusive(&gLock); }
-  Locked(const Locked&) = delete;
-  Locked& operator=(const Locked&) = delete;
-};
 
 // Security for a new file that gives its owner, the user, full access and
 // nobody else any, whatever the folder would pass on: what mode 0600 is on
@@ -111,7 +103,7 @@ void say(std::string_view text, const std::string& name = "") {
 // Writes the records once, if they hold an edit no file has: in the first
 // place that takes the whole file.
 void rescueRecords() {
-  Locked locked;
+  ExitHooksHeld held;
   if (!gUnsaved || gRecords.walk == nullptr) return;
   gUnsaved = false;
   static OwnerOnly security;
@@ -134,11 +126,6 @@ void rescueRecords() {
   say(kNotRescued);
 }
 
-BOOL WINAPI onControl(DWORD) {
-  rescueRecords();
-  return FALSE;  // on to the next handler, in the end the system's, which ends the program
-}
-
 std::wstring folderVariable(const wchar_t* name) {
   wchar_t value[MAX_PATH];
   DWORD n = GetEnvironmentVariableW(name, value, MAX_PATH);
@@ -148,7 +135,7 @@ std::wstring folderVariable(const wchar_t* name) {
 class WindowsRescue final : public Rescue {
  public:
   WindowsRescue() : home_(folderVariable(L"USERPROFILE")) {
-    SetConsoleCtrlHandler(onControl, TRUE);
+    setExitHook(ExitStep::Rescue, {rescueRecords});
   }
 
   void watch(const std::string& dataFile, RecordWalk records) override {
@@ -160,31 +147,32 @@ class WindowsRescue final : public Rescue {
       if (folder > 0) places.push_back(base);
       if (!home_.empty()) places.push_back(home_ + L"\\" + base);
     }
-    Locked locked;
+    ExitHooksHeld held;
     gUnsaved = false;
     gRecords = records;
     gPlaces.swap(places);
   }
   void forget() override {
-    Locked locked;
+    ExitHooksHeld held;
     gUnsaved = false;
     gRecords = {};
   }
   void saved() override {
-    Locked locked;
+    ExitHooksHeld held;
     gUnsaved = false;
   }
   void rescueNow() override { rescueRecords(); }
 
  protected:
-  void beginEdit() override { AcquireSRWLockExclusive(&gLock); }
+  void beginEdit() override { editing_.emplace(); }
   void endEdit() override {
     gUnsaved = true;
-    ReleaseSRWLockExclusive(&gLock);
+    editing_.reset();
   }
 
  private:
   std::wstring home_;  // read at start
+  std::optional<ExitHooksHeld> editing_;
 };
 
 }  // namespace

@@ -28,6 +28,14 @@ namespace {
 
 using datagen::record;
 
+// The system could not start the program under an address-space limit: the
+// loader found no room for its libraries, or for their thread-local data.
+bool notLoaded(const ProcessResult& r) {
+  return r.exitCode == 127 && r.out.empty() &&
+         (r.err.find("error while loading shared libraries") != std::string::npos ||
+          r.err.find("cannot allocate TLS data structures") != std::string::npos);
+}
+
 size_t addressSpaceNow() {
   std::ifstream status("/proc/self/status");
   std::string line;
@@ -151,10 +159,7 @@ TEST(Memory, AStartWithoutMemoryEndsWithOneLine) {
                       MIS_BINARY};
       ProcessResult r = runProcess("/bin/sh", "1\none.dat\npw\npw\n4\n", options);
       std::string where = std::string(locale) + ", " + std::to_string(kilobytes) + " KB";
-      if (r.exitCode == 127 && r.out.empty() &&
-          r.err.find("error while loading shared libraries") != std::string::npos) {
-        continue;  // the system could not start it
-      }
+      if (notLoaded(r)) continue;
       if (r.exitCode == 0) {
         ++started;
         bool utf8 = std::string_view(locale).ends_with("UTF-8");
@@ -213,10 +218,7 @@ TEST(Memory, EveryCommandUnderAnyLimitWorksOrSaysSo) {
         ProcessResult r = runProcess("/bin/sh", "", options);
         std::string where =
             std::string(locale) + ", " + args[0] + ", " + std::to_string(kilobytes) + " KB";
-        if (r.exitCode == 127 && r.out.empty() &&
-            r.err.find("error while loading shared libraries") != std::string::npos) {
-          continue;  // the system could not start it
-        }
+        if (notLoaded(r)) continue;
         std::string out = readFile(dir.file("out.csv"));
         if (r.exitCode == unlimited.exitCode && r.err == unlimited.err) {
           ++worked;
