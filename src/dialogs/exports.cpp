@@ -6,6 +6,15 @@
 
 namespace mis {
 
+bool isPartOfSource(FileSystem& files, const std::string& name, const Source& source) {
+  if (!source.partOf) return false;
+  FileHandle file = files.openToRead(name);
+  if (file == kNoFile) return false;
+  std::optional<FileInfo> info = files.stat(file);
+  files.close(file);
+  return info && sameFile(*info, *source.partOf);
+}
+
 void reportExport(Console& console, WriteResult result, const std::string& kept) {
   if (result == WriteResult::NoMemory) {
     console.errorLine(kNotEnoughSpace);

@@ -11,6 +11,7 @@
 #include <string_view>
 
 #include "console/console.h"
+#include "dialogs/loading.h"
 #include "dialogs/messages.h"
 #include "records/export_file.h"
 #include "records/record.h"
@@ -22,9 +23,13 @@ namespace mis {
 // after Cut, a second line says where its earlier bytes are (`kept`).
 void reportExport(Console& console, WriteResult result, const std::string& kept);
 
-// Whether the file holds every record.
+// Whether `name` is the file that `source` was loaded from only in part.
+bool isPartOfSource(FileSystem& files, const std::string& name, const Source& source);
+
+// Whether the file holds every record. The file the records were loaded
+// from only in part is left as it is, with one line that says so.
 template <Store S>
-bool outputFile(Console& console, FileSystem& files, const S& store) {
+bool outputFile(Console& console, FileSystem& files, const S& store, const Source& source) {
   console.lineDiscard();
   console.printLine("Please input the name of the file:");
   Answer typed = console.readToken();
@@ -33,13 +38,17 @@ bool outputFile(Console& console, FileSystem& files, const S& store) {
     console.errorLine(answerError(typed.error));
     return false;
   }
-  const std::string& name = typed.text;
+  const std::string name = S::kExport == ExportFormat::Text ? typed.text + ".txt" : typed.text;
+  if (isPartOfSource(files, name, source)) {
+    console.errorLine("\aERR: Only part of this file was loaded; it stays as it was.");
+    return false;
+  }
   WriteResult result;
   std::string kept;
   try {
     if constexpr (S::kExport == ExportFormat::Text) {
       result = writeExportFile(
-          files, name + ".txt", FileMode::Text,
+          files, name, FileMode::Text,
           [&](FileWriter& file) {
             char line[kRecordLineMax];
             store.forEach([&](const Data& record) {

@@ -19,12 +19,20 @@
 
 namespace mis {
 
-// The number of records loaded, and in `loaded` the name of their file as
-// typed; nullopt when the store could not be prepared (its error line is
-// printed, nothing was asked).
+// The data file the records were loaded from.
+struct Source {
+  std::string name;  // as typed
+  // The file, where the store took only part of it (memory ran out, the
+  // table was full): those records must never replace it.
+  std::optional<FileInfo> partOf;
+};
+
+// The number of records loaded, and in `loaded` their file; nullopt when
+// the store could not be prepared (its error line is printed, nothing was
+// asked).
 template <Store S>
 std::optional<int64_t> loadRecords(Console& console, FileSystem& files, S& store,
-                                   std::string& password, std::string& loaded) {
+                                   std::string& password, Source& loaded) {
   if (!store.prepareLoading()) {
     console.errorLine(kNotEnoughSpace);
     return std::nullopt;
@@ -68,7 +76,9 @@ std::optional<int64_t> loadRecords(Console& console, FileSystem& files, S& store
       console.errorLine(kCannotOpenFile);
       continue;
     }
-    loaded = std::move(name.text);
+    loaded.name = std::move(name.text);
+    loaded.partOf.reset();
+    if (refused) loaded.partOf = file.info();
     break;
   }
   store.closeLoading();

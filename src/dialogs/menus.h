@@ -68,7 +68,8 @@ Structure choose(Console& console);
 void printHelp(Console& console);
 
 template <Store S>
-void studentList(Console& console, FileSystem& files, S& store, Rescue& rescue) {
+void studentList(Console& console, FileSystem& files, S& store, const Source& source,
+                 Rescue& rescue) {
   using Next = std::optional<SubMenuExit>;
   const MenuEntry<SubMenuExit> entries[] = {
       {"1-Search for information", [&]() -> Next { return searchRecords(console, store), Next(); }},
@@ -76,7 +77,7 @@ void studentList(Console& console, FileSystem& files, S& store, Rescue& rescue) 
       {"3-Find statistics", [&]() -> Next { return showStatistics(console, store), Next(); }},
       {"4-Output a file",
        [&]() -> Next {
-         if (outputFile(console, files, store)) rescue.saved();
+         if (outputFile(console, files, store, source)) rescue.saved();
          return {};
        }},
       {"5-Exit to main menu", [&]() -> Next { return SubMenuExit::MainMenu; }},
@@ -126,12 +127,12 @@ SubMenuExit settingList(Console& console, S& store, std::string& password, Rescu
 
 template <Store S>
 MainMenuExit mainMenu(Console& console, FileSystem& files, S& store, std::string& password,
-                      Rescue& rescue) {
+                      const Source& source, Rescue& rescue) {
   using Next = std::optional<MainMenuExit>;
   const MenuEntry<MainMenuExit> entries[] = {
       {"0-Help", [&]() -> Next { return printHelp(console), Next(); }},
       {"1-Student List",
-       [&]() -> Next { return studentList(console, files, store, rescue), Next(); }},
+       [&]() -> Next { return studentList(console, files, store, source, rescue), Next(); }},
       {"2-Manager List",
        [&]() -> Next { return managerList(console, store, password, rescue), Next(); }},
       {"3-Setting List",

@@ -48,7 +48,7 @@ int runProgram(const ProgramIo& io) {
   Console console(io.in, io.out, io.terminal);
   console.setTextCodec(io.codec);
   std::string password;
-  std::string dataFile;
+  Source dataFile;
   auto table = std::make_unique<SequentialStore>();
   LinkedStore chain(io.nodes);
   NoRescue noRescue;
@@ -59,13 +59,13 @@ int runProgram(const ProgramIo& io) {
       MainMenuExit result;
       if (choose(console) == Structure::Sequential) {
         loadRecords(console, io.files, *table, password, dataFile);
-        rescue.watch(dataFile, recordsOf(*table));
-        result = mainMenu(console, io.files, *table, password, rescue);
+        rescue.watch(dataFile.name, recordsOf(*table));
+        result = mainMenu(console, io.files, *table, password, dataFile, rescue);
       } else {
         // Without even a head node there is no chain: choose again.
         if (!loadRecords(console, io.files, chain, password, dataFile)) continue;
-        rescue.watch(dataFile, recordsOf(chain));
-        result = mainMenu(console, io.files, chain, password, rescue);
+        rescue.watch(dataFile.name, recordsOf(chain));
+        result = mainMenu(console, io.files, chain, password, dataFile, rescue);
       }
       if (result == MainMenuExit::Exit) return 0;
     }

@@ -15,7 +15,7 @@ bool DataFileReader::open(const std::string& name) {
   close();
   pos_ = end_ = 0;
   failed_ = atEnd_ = false;
-  size_ = 0;
+  info_ = {};
   if (name.empty() || name.find('\0') != std::string::npos) return false;
   if (!buffer_) buffer_.reset(new unsigned char[kBlock]);
   FileHandle file = files_.openToRead(name);
@@ -26,7 +26,7 @@ bool DataFileReader::open(const std::string& name) {
     return false;
   }
   file_ = file;
-  size_ = info->size;
+  info_ = *info;
   return true;
 }
 

@@ -28,14 +28,16 @@ class DataFileReader {
   bool failed() const { return failed_; }
   void close();
   // The file's bytes when it was opened.
-  uint64_t size() const { return size_; }
+  uint64_t size() const { return info_.size; }
+  // Which file it is.
+  const FileInfo& info() const { return info_; }
 
  private:
   bool refill();
 
   FileSystem& files_;
   FileHandle file_ = kNoFile;
-  uint64_t size_ = 0;
+  FileInfo info_;
   std::unique_ptr<unsigned char[]> buffer_;
   size_t pos_ = 0;
   size_t end_ = 0;

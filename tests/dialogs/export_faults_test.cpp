@@ -75,6 +75,47 @@ TEST(ExportFaults, AFailedWriteInPlaceSaysWhereTheEarlierBytesAre) {
   }
 }
 
+// Records loaded only in part (memory ran out, the table was full) never
+// replace the file they came from, under any of its names; any other file
+// takes them, and a file loaded whole is replaced as always.
+TEST(ExportFaults, APartlyLoadedStoreNeverReplacesItsFile) {
+  const std::string bytes = datagen::encode(datagen::randomRecords(201));
+  const std::string kept = "\aERR: Only part of this file was loaded; it stays as it was.\n";
+  const struct {
+    Structure structure;
+    const char* loaded;
+    long failingNode;  // the first node that cannot be had; 0: none
+    const char* typed;
+    const char* target;  // what the export writes
+    size_t written;      // the records it then holds; 0: nothing written
+  } cases[] = {
+      // The head node and two records.
+      {Structure::Linked, "class.dat", 4, "class.dat", "class.dat", 0},
+      {Structure::Linked, "class.dat", 4, "other", "other", 0},
+      {Structure::Linked, "class.dat", 4, "alias", "class.dat", 0},
+      {Structure::Linked, "class.dat", 4, "copy.dat", "copy.dat", 2},
+      {Structure::Linked, "class.dat", 0, "class.dat", "class.dat", 201},
+      // The table takes 200 of the 201; its export is NAME.txt.
+      {Structure::Sequential, "class.txt", 0, "class", "class.txt", 0},
+  };
+  for (const auto& c : cases) {
+    FakeFileSystem files;
+    files.put(c.loaded, bytes);
+    files.link(c.loaded, "other");
+    files.symlink(c.loaded, "alias");
+    TestNodes nodes = c.failingNode ? TestNodes::failingFrom(c.failingNode) : TestNodes();
+    Driven d = afterFirstMenu(
+        runSession(loadAnswers(c.structure, c.loaded) + "1\n4\n" + c.typed + "\n5\n4\n", nodes,
+                   nullptr, files));
+    std::string where = std::string(name(c.structure)) + ", " + c.typed;
+    EXPECT_EQ(d.out, studentListText() + "Please input the name of the file:\n" +
+                         (c.written ? "Complete!\n" : kept) + studentListText() + mainMenuText())
+        << where;
+    EXPECT_EQ(files.bytes(c.loaded), bytes) << where;
+    EXPECT_EQ(files.bytes(c.target), c.written ? bytes.substr(0, 28 * c.written) : bytes) << where;
+  }
+}
+
 TEST(ExportFaults, ExportsOfBothStoresThroughTheFileSystem) {
   std::vector<Data> records = datagen::randomRecords(5);
   FakeFixture f(records);
