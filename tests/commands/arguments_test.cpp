@@ -4,7 +4,6 @@
 
 #include <gtest/gtest.h>
 
-#include <regex>
 #include <string>
 #include <vector>
 
@@ -21,6 +20,17 @@ struct Outcome {
   std::string out;
   std::string err;
 };
+
+// "mis VERSION", then, when built from a checkout, " (COMMIT)": seven or more
+// hexadecimal digits, "-dirty" after them where files differed from it.
+bool isVersionLine(const std::string& line) {
+  const std::string start = "mis " MIS_VERSION;
+  if (line == start + "\n") return true;
+  if (!line.starts_with(start + " (") || !line.ends_with(")\n")) return false;
+  std::string commit = line.substr(start.size() + 2, line.size() - start.size() - 4);
+  if (commit.ends_with("-dirty")) commit.resize(commit.size() - 6);
+  return commit.size() >= 7 && commit.find_first_not_of("0123456789abcdef") == std::string::npos;
+}
 
 Outcome run(std::vector<const char*> args) {
   StringOutput screen, out, bytes, err;
@@ -40,9 +50,7 @@ TEST(Arguments, HelpAndVersion) {
   // The commit, where there is one, is checked against git by version_test.sh.
   Outcome r = run({"--version"});
   EXPECT_EQ(r.status, 0);
-  EXPECT_TRUE(
-      std::regex_match(r.out, std::regex("mis " MIS_VERSION "( \\([0-9a-f]{7,}(-dirty)?\\))?\n")))
-      << r.out;
+  EXPECT_TRUE(isVersionLine(r.out)) << r.out;
   EXPECT_EQ(r.err, "");
 }
 

@@ -11,7 +11,6 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdlib>
-#include <regex>
 
 #include "support/process.h"
 
@@ -20,22 +19,44 @@ namespace mis::test {
 namespace {
 
 // Wine's console draws its screen with escape sequences: moves of the
-// cursor to the right stand for spaces, the rest is dropped, and its lines
-// end in CR CR LF.
+// cursor to the right (ESC [ N C) stand for N spaces, every other control
+// sequence (ESC [ ... final byte) and operating system command (ESC ] ...
+// BEL) is dropped, and its lines end in CR CR LF. A sequence that is not
+// complete stays as it is.
 std::string screenText(const std::string& raw) {
-  static const std::regex kRight("\x1b\\[([0-9]*)C");
-  static const std::regex kOther("\x1b\\[[0-9;?]*[ -/]*[@-~]|\x1b\\][^\x07]*\x07");
+  auto digit = [](char c) { return c >= '0' && c <= '9'; };
   std::string text;
-  std::sregex_iterator end;
-  size_t last = 0;
-  for (std::sregex_iterator m(raw.begin(), raw.end(), kRight); m != end; ++m) {
-    text.append(raw, last, static_cast<size_t>(m->position()) - last);
-    text.append(m->str(1).empty() ? 1 : std::stoul(m->str(1)), ' ');
-    last = static_cast<size_t>(m->position() + m->length());
+  size_t i = 0;
+  while (i < raw.size()) {
+    size_t next = i + 1;
+    if (raw[i] == '\x1b' && next < raw.size() && raw[next] == '[') {
+      size_t end = next + 1;
+      while (end < raw.size() && (digit(raw[end]) || raw[end] == ';' || raw[end] == '?')) ++end;
+      size_t parameters = end;
+      while (end < raw.size() && raw[end] >= ' ' && raw[end] <= '/') ++end;
+      if (end < raw.size() && raw[end] >= '@' && raw[end] <= '~') {
+        std::string count = raw.substr(next + 1, parameters - next - 1);
+        if (raw[end] == 'C' && parameters == end &&
+            std::all_of(count.begin(), count.end(), digit)) {
+          text.append(count.empty() ? 1 : std::stoul(count), ' ');
+        }
+        i = end + 1;
+        continue;
+      }
+    } else if (raw[i] == '\x1b' && next < raw.size() && raw[next] == ']') {
+      size_t bell = raw.find('\x07', next);
+      if (bell != std::string::npos) {
+        i = bell + 1;
+        continue;
+      }
+    }
+    text += raw[i++];
   }
-  text.append(raw, last);
-  text = std::regex_replace(text, kOther, "");
-  return std::regex_replace(text, std::regex("\r\r\n"), "\r\n");
+  std::string lines;
+  for (size_t at = 0; at < text.size(); ++at) {
+    if (text.compare(at, 3, "\r\r\n") != 0) lines += text[at];
+  }
+  return lines;
 }
 
 }  // namespace
