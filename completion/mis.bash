@@ -3,17 +3,20 @@
 # loads it the first time `mis` is completed; it needs nothing from
 # bash-completion itself, so `source` works too.
 
-# Adds the folders and the files that match one of the PATTERNs (plain
-# globs) to the offers. Names are read one a line, never split on spaces nor
-# globbed.
+# Adds the folders and the files that match one of the PATTERNs (globs,
+# extended ones too) to the offers. Names are read one a line, never split on
+# spaces nor globbed. The shell's own extglob setting is left as it was.
 _mis_files() {
-  local cur=$1 pattern
+  local cur=$1 pattern extglob
   shift
+  extglob=$(shopt -p extglob)
+  shopt -s extglob
   compopt -o filenames 2>/dev/null
   mapfile -t -O ${#COMPREPLY[@]} COMPREPLY < <(compgen -d -- "$cur")
   for pattern; do
     mapfile -t -O ${#COMPREPLY[@]} COMPREPLY < <(compgen -f -X "!$pattern" -- "$cur")
   done
+  eval "$extglob"
 }
 
 _mis_words() {
@@ -50,10 +53,12 @@ _mis() {
   done
 
   # Data files end in .dat, CSV files in .csv and text exports in .txt,
-  # whatever the case.
+  # whatever the case; the records rescued from a session that was ended are
+  # data files too, named after the one loaded with .save and maybe a number.
   local data='*.[dD][aA][tT]' csv='*.[cC][sS][vV]' text='*.[tT][xX][tT]'
+  local rescued='*.save?(.+([0-9]))'
   case $command:$operand in
-    list:0 | stats:0 | export:0) _mis_files "$cur" "$data" ;;
+    list:0 | stats:0 | export:0) _mis_files "$cur" "$data" "$rescued" ;;
     export:1) _mis_files "$cur" "$csv" ;;
     import:0) _mis_files "$cur" "$csv" "$text" ;;
     import:1) _mis_files "$cur" "$data" ;;

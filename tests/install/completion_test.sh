@@ -9,7 +9,8 @@ work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 cd "$work"
 mkdir sub
-touch class.dat OLD.DAT 'my class.dat' scores.csv notes.txt mis sub/inner.dat sub/inner.csv
+touch class.dat OLD.DAT 'my class.dat' scores.csv notes.txt mis sub/inner.dat sub/inner.csv \
+  class.dat.save class.dat.save.12 roster.save class.dat.save.x class.dat.saved
 
 # Prints the offers for the command line WORD... (the last word is the one
 # completed), sorted and joined by commas.
@@ -33,19 +34,21 @@ check() {  # EXPECTED WORD...
   [ "$found" = "$expected" ] || { echo "'$*': offers '$found', expected '$expected'"; status=1; }
 }
 data='OLD.DAT,class.dat,my class.dat,sub'
+# The same with the rescued records' files.
+saved='OLD.DAT,class.dat,class.dat.save,class.dat.save.12,my class.dat,roster.save,sub'
 csv='scores.csv,sub'
 
 check 'export,help,import,list,stats' mis ''
 check 'stats' mis st
 check '--help,--version,-h' mis -
 check '--version' mis --v
-check "$data" mis list ''
-check "$data" mis stats ''
-check 'class.dat' mis list c
+check "$saved" mis list ''
+check "$saved" mis stats ''
+check 'class.dat,class.dat.save,class.dat.save.12' mis list c
 check 'sub/inner.dat' mis list sub/
 check '' mis list class.dat ''
 check '--help' mis list -
-check "$data" mis export ''
+check "$saved" mis export ''
 check "$csv" mis export class.dat ''
 check '' mis export class.dat - ''
 check "$csv" mis export --force class.dat ''
@@ -57,4 +60,7 @@ check '--force,--help' mis import -
 check 'export,import,list,stats' mis help ''
 check '' mis --version ''
 check '' mis unknown ''
+# Completing leaves the shell's extglob as it found it.
+bash -c 'source "$1"; COMP_WORDS=(mis list ""); COMP_CWORD=2; _mis; shopt -q extglob' _ "$script" &&
+  { echo "completing turned extglob on"; status=1; }
 exit $status
