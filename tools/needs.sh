@@ -59,7 +59,7 @@ need test groff groff groff-base groff groff "the manpage test is skipped"
 need test dpkg-deb dpkg-deb dpkg dpkg dpkg "the package and reproducible tests are skipped"
 need test dpkg-shlibdeps dpkg-dev dpkg-dev dpkg-dev - \
   "the package names its libraries without their versions"
-need test @file_for_cpack file file file libmagic \
+need test @file_for_cpack file file file file-formula \
   "the package, lintian and reproducible tests are skipped"
 need test setfacl setfacl acl acl - "the export test of an ACL leaves the ACL out"
 need test lintian lintian lintian lintian - "the lintian test is skipped"
@@ -67,7 +67,7 @@ need test git git git git git "the version and reproducible tests are skipped"
 need package dpkg-deb dpkg-deb dpkg dpkg dpkg
 need package dpkg-shlibdeps dpkg-dev dpkg-dev dpkg-dev - \
   "the package names its libraries without their versions"
-need package @file_for_cpack file file file libmagic
+need package @file_for_cpack file file file file-formula
 need test-windows x86_64-w64-mingw32-g++-posix "mingw-w64's g++ (posix threads)" \
   g++-mingw-w64-x86-64-posix mingw64-gcc-c++ mingw-w64
 need test-windows /usr/lib/wine/wine64\|wine64 wine64 wine64 wine wine-stable
