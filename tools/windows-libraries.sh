@@ -105,8 +105,18 @@ install(FILES \${ZLIB_INCLUDE_DIRS}/zlib.h \${ZLIB_INCLUDE_DIRS}/zconf.h DESTINA
 EOF
 build minizip minizip-build
 
-build "$expat/expat" expat-build -DEXPAT_DTD=OFF -DEXPAT_SHARED_LIBS=OFF -DEXPAT_BUILD_TOOLS=OFF \
-  -DEXPAT_BUILD_EXAMPLES=OFF -DEXPAT_BUILD_TESTS=OFF -DEXPAT_BUILD_DOCS=OFF -DEXPAT_BUILD_PKGCONFIG=OFF
+# expat as Debian builds it, with its DTD code: Debian's security patches test
+# `#if XML_DTD == 1`, which the CMake build's expat_config.h defines empty, so
+# it is set to 1 between configuring and building. (Without the DTD code the
+# patched parser does not link: getElementType calls getRootParserOf.) The
+# readers never let a DTD through.
+cmake -S "$expat/expat" -B expat-build -DCMAKE_TOOLCHAIN_FILE="$toolchain" \
+  -DCMAKE_BUILD_TYPE=Release -DCMAKE_INSTALL_PREFIX="$prefix" -DBUILD_SHARED_LIBS=OFF \
+  -DEXPAT_SHARED_LIBS=OFF -DEXPAT_BUILD_TOOLS=OFF -DEXPAT_BUILD_EXAMPLES=OFF \
+  -DEXPAT_BUILD_TESTS=OFF -DEXPAT_BUILD_DOCS=OFF -DEXPAT_BUILD_PKGCONFIG=OFF >expat-build.log 2>&1 &&
+  sed -i 's/^#define XML_DTD$/#define XML_DTD 1/' expat-build/expat_config.h &&
+  cmake --build expat-build -j "$jobs" >>expat-build.log 2>&1 &&
+  cmake --install expat-build >>expat-build.log 2>&1 || { cat expat-build.log >&2; exit 1; }
 
 build "$xlsxwriter" xlsxwriter-build -DUSE_SYSTEM_MINIZIP=ON -DBUILD_TESTS=OFF -DBUILD_EXAMPLES=OFF \
   -DMINIZIP_INCLUDE_DIR="$prefix/include" -DMINIZIP_LIBRARY="$prefix/lib/libminizip.a"
