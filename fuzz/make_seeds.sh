@@ -48,3 +48,20 @@ rm -f "${TMPDIR:-/tmp}/odd.dat"
 for _ in $(seq 17); do cat "$class"; done >"${TMPDIR:-/tmp}/full.dat"
 seed full-table "${TMPDIR:-/tmp}/full.dat" '1\nd\npw\npw\n2\npw\n1\n2\n200\n1\n1\n0\nS1 a\n1\n1\n4\n1\n3\n5\n3\npw\n2 2\nd\npw\npw\n2\npw\n1 204\nS2 b\n0\n2\n4\n1\n3\n5\n4\n'
 rm -f "${TMPDIR:-/tmp}/full.dat"
+
+# The workbook fuzzer's seeds (see workbook_fuzz.cpp): the fixtures' parts,
+# to be zipped by the fuzzer, beside the fixtures themselves, which run.sh
+# gives it as they are.
+out=fuzz/workbook-corpus
+mkdir -p "$out"
+fixtures=tests/records/fixtures
+part() { unzip -p "$fixtures/$1" "$2"; }
+sep=$'\n@@\n'
+{ printf '@xlsx\n'; part class.xlsx xl/worksheets/sheet1.xml; printf '%s' "$sep"
+  part class.xlsx xl/sharedStrings.xml; printf '%s' "$sep"; part class.xlsx xl/styles.xml
+  printf '%s' "$sep"; part class.xlsx xl/workbook.xml; printf '%s' "$sep"
+  part class.xlsx xl/_rels/workbook.xml.rels; } >"$out/class-xlsx-parts"
+{ printf '@ods\n'; part class.ods content.xml; } >"$out/class-ods-content"
+# Inline strings, formulas, booleans, errors, dates and repeats, small.
+printf '@xlsx\n<worksheet><sheetData><row r="2"><c r="B2" t="inlineStr"><is><r><t>Li</t></r><r><t> Ming</t></r></is></c><c t="str"><f>A1</f><v>x</v></c><c t="b"><v>1</v></c><c t="e"><v>#N/A</v></c><c s="1"><v>45000</v></c><c t="s"><v>0</v></c></row></sheetData></worksheet>\n@@\n<sst><si><t>a_x000D_b</t><rPh><t>p</t></rPh></si></sst>\n@@\n<styleSheet><numFmts><numFmt numFmtId="164" formatCode="0000000"/></numFmts><cellXfs><xf numFmtId="0"/><xf numFmtId="14"/><xf numFmtId="164"/></cellXfs></styleSheet>' >"$out/xlsx-cells"
+printf '@ods\n<office:document-content xmlns:office="urn:oasis:names:tc:opendocument:xmlns:office:1.0" xmlns:table="urn:oasis:names:tc:opendocument:xmlns:table:1.0" xmlns:text="urn:oasis:names:tc:opendocument:xmlns:text:1.0"><office:body><office:spreadsheet><table:table table:name="Sheet1"><table:table-row table:number-rows-repeated="3"><table:table-cell table:number-columns-repeated="2" office:value-type="float" office:value="7"><text:p>007</text:p></table:table-cell><table:covered-table-cell/><table:table-cell office:value-type="string"><text:p>a<text:s text:c="3"/>b<text:tab/><text:line-break/></text:p><text:p>c</text:p></table:table-cell></table:table-row></table:table><table:table table:name="Sheet2"/></office:spreadsheet></office:body></office:document-content>' >"$out/ods-cells"
