@@ -93,6 +93,16 @@ const Ending kSignals[] = {
        pty.type("\x03");
      },
      {128 + SIGINT}},
+    // Echo off: every exit hook has its part, the terminal's first.
+    {"SIGTERM at the password question",
+     [](PtySession& pty) {
+       pty.type("3\n");
+       ASSERT_TRUE(pty.waitFor("Please enter the password"));
+       pty.drain(50);
+       ASSERT_FALSE(pty.slaveSettings().c_lflag & ECHO);
+       pty.signal(SIGTERM);
+     },
+     {128 + SIGTERM}},
     // The kernel sends the session's leader SIGHUP and ends its input; which
     // of them the program sees first is a race.
     {"closed window", [](PtySession& pty) { pty.hangUp(); }, {128 + SIGHUP, 1}, false, false},
@@ -117,6 +127,8 @@ TEST(Rescue, EditsAreRescuedOnEverySignalInBothStores) {
       ending.end(pty);
       int status = pty.wait();
       ASSERT_EQ(rescuesIn(dir.path()), std::vector<std::string>{"class.dat.save"});
+      EXPECT_EQ(namesIn(dir.path()), (std::vector<std::string>{"class.dat", "class.dat.save"}))
+          << "nothing else left";
       EXPECT_EQ(readFile(dir.file("class.dat.save")), datagen::encode(kEdited));
       EXPECT_EQ(readFile(dir.file("class.dat")), datagen::encode(kClass)) << "left alone";
       if (underWine()) {

@@ -139,6 +139,41 @@ TEST_F(Terminal, InterruptAtPasswordRestoresTheTerminal) {
   EXPECT_TRUE(t.c_lflag & ICANON);
 }
 
+// Ctrl-Z while the password is typed: the user's settings while the program
+// is stopped, the hidden typing again after `fg`, and the typing hidden
+// through to the main menu.
+TEST_F(Terminal, StopAtPasswordGivesTheSettingsBackUntilFg) {
+  if (programUnderTest().launched()) GTEST_SKIP() << "a Windows console has no job control";
+  PtyOptions options;
+  options.job = true;
+  PtySession pty(dir.path(), options);
+  ASSERT_TRUE(pty.waitFor("2 for a linked list:"));
+  pty.type("1\n");
+  ASSERT_TRUE(pty.waitFor("original file:"));
+  pty.type("c.dat\n");
+  ASSERT_TRUE(pty.waitFor("finishing with \"enter\""));
+  pty.drain(100);
+  ASSERT_FALSE(pty.slaveSettings().c_lflag & ECHO);
+  pty.type("\x1a");
+  ASSERT_TRUE(pty.stopped()) << pty.out;
+  termios whileStopped = pty.slaveSettings();
+  EXPECT_TRUE(whileStopped.c_lflag & ECHO);
+  EXPECT_TRUE(whileStopped.c_lflag & ICANON);
+  pty.continueJob();
+  for (int i = 0; i < 100 && (pty.slaveSettings().c_lflag & ECHO); ++i) pty.drain(20);
+  EXPECT_FALSE(pty.slaveSettings().c_lflag & ECHO) << "hidden again after fg";
+  pty.type("hunter2\n");
+  ASSERT_TRUE(pty.waitFor("Input again to confirm:"));
+  pty.type("hunter2\n");
+  ASSERT_TRUE(pty.waitFor("Initialization complete!"));
+  pty.type("k");
+  ASSERT_TRUE(pty.waitFor("4-Exit"));
+  pty.type("4\n");
+  EXPECT_EQ(pty.wait(), 0);
+  EXPECT_EQ(pty.out.find("hunter2"), std::string::npos) << pty.out;
+  EXPECT_TRUE(pty.slaveSettings().c_lflag & ECHO);
+}
+
 TEST_F(Terminal, InterruptAtAPauseRestoresTheTerminal) {
   if (programUnderTest().launched()) {
     GTEST_SKIP() << "Windows gives a Ctrl-C at a pause to _getch as a key; wine's console "

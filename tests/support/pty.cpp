@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdlib>
+#include <fstream>
 
 #include "support/process.h"
 
@@ -59,6 +60,29 @@ std::string screenText(const std::string& raw) {
   return lines;
 }
 
+// In the terminal's session leader: runs `argv` as the terminal's
+// foreground job and ends as it ends.
+[[noreturn]] void startJob(std::vector<char*>& argv) {
+  pid_t job = fork();
+  if (job == 0) {
+    setpgid(0, 0);
+    // Started once it has the terminal, as a shell's job is.
+    while (tcgetpgrp(STDIN_FILENO) != getpid()) usleep(1000);
+    execv(argv[0], argv.data());
+    _exit(127);
+  }
+  setpgid(job, job);
+  tcsetpgrp(STDIN_FILENO, job);
+  int status = 0;
+  while (waitpid(job, &status, 0) < 0) {
+  }
+  if (WIFSIGNALED(status)) {
+    ::signal(WTERMSIG(status), SIG_DFL);
+    raise(WTERMSIG(status));
+  }
+  _exit(WIFEXITED(status) ? WEXITSTATUS(status) : 127);
+}
+
 }  // namespace
 
 bool havePseudoTerminals() {
@@ -74,7 +98,7 @@ bool havePseudoTerminals() {
 }
 
 PtySession::PtySession(const std::string& cwd, const PtyOptions& options)
-    : launched_(programUnderTest().launched()) {
+    : launched_(programUnderTest().launched()), job_(options.job) {
   const std::vector<std::string>& command = programUnderTest().command;
   pid_ = forkpty(&master_, nullptr, nullptr, nullptr);
   if (pid_ == 0) {
@@ -89,6 +113,7 @@ PtySession::PtySession(const std::string& cwd, const PtyOptions& options)
     for (const std::string& word : command) argv.push_back(const_cast<char*>(word.c_str()));
     for (const std::string& arg : options.args) argv.push_back(const_cast<char*>(arg.c_str()));
     argv.push_back(nullptr);
+    if (options.job) startJob(argv);
     execv(argv[0], argv.data());
     _exit(127);
   }
@@ -96,6 +121,8 @@ PtySession::PtySession(const std::string& cwd, const PtyOptions& options)
 
 PtySession::~PtySession() {
   if (pid_ > 0) {
+    pid_t group = job_ ? tcgetpgrp(master_) : -1;
+    if (group > 1 && group != pid_) killpg(group, SIGKILL);
     kill(pid_, SIGKILL);
     waitpid(pid_, nullptr, 0);
   }
@@ -141,6 +168,26 @@ void PtySession::signal(int sig) { kill(pid_, sig); }
 void PtySession::hangUp() {
   close(master_);
   master_ = -1;
+}
+
+bool PtySession::stopped(int timeoutMs) {
+  auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+  while (std::chrono::steady_clock::now() < deadline) {
+    // The job leads its group, which has the terminal: its state is the
+    // third field of its stat, T when stopped.
+    std::ifstream stat("/proc/" + std::to_string(tcgetpgrp(master_)) + "/stat");
+    std::string line;
+    std::getline(stat, line);
+    size_t end = line.rfind(')');
+    if (end != std::string::npos && line.compare(end, 3, ") T") == 0) return true;
+    readSome(20);
+  }
+  return false;
+}
+
+void PtySession::continueJob() {
+  pid_t group = tcgetpgrp(master_);
+  if (group > 1) killpg(group, SIGCONT);
 }
 
 int PtySession::wait(int timeoutMs) {

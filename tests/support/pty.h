@@ -21,6 +21,10 @@ struct PtyOptions {
   std::vector<std::string> env;  // more NAME=value
   // Started as nohup starts a program: SIGHUP ignored.
   bool hangupIgnored = false;
+  // Started as a shell with job control starts a job: in a process group of
+  // its own that has the terminal, under a leader that waits for it, so that
+  // Ctrl-Z stops it (an orphaned group is never stopped).
+  bool job = false;
   std::vector<std::string> args;  // a command's
 };
 
@@ -47,6 +51,10 @@ class PtySession {
   void signal(int sig);
   // Closes the terminal's other side, as closing its window does.
   void hangUp();
+  // A job's: whether it stops within `timeoutMs`; and going on, as `fg`
+  // has it.
+  bool stopped(int timeoutMs = 10000);
+  void continueJob();
   // The process's end: exit status, or 128 + signal; -1 when it has not
   // ended within `timeoutMs`. Once the program closes the terminal a read
   // returns at once, so the wait is measured in time, not in reads (a build
@@ -65,6 +73,7 @@ class PtySession {
   void readSome(int ms);
   std::string raw_;
   bool launched_;
+  bool job_;
   int master_ = -1;
   pid_t pid_ = -1;
 };
