@@ -55,7 +55,7 @@ need build @workbook_libraries "the workbook libraries" \
   "libxlsxwriter-dev libminizip-dev libexpat1-dev" \
   "libxlsxwriter-devel minizip-compat-devel expat-devel" "libxlsxwriter minizip expat"
 need test @googletest GoogleTest libgtest-dev gtest-devel googletest
-need test groff groff groff-base groff groff "the manpage test is skipped"
+need test groff groff groff-base groff groff "the manpage and lintian tests are skipped"
 need test dpkg-deb dpkg-deb dpkg dpkg dpkg "the package and reproducible tests are skipped"
 need test dpkg-shlibdeps dpkg-dev dpkg-dev dpkg-dev - \
   "the package names its libraries without their versions"

@@ -5,6 +5,8 @@
 set -euo pipefail
 build="$1"
 command -v lintian >/dev/null || { echo "lintian is missing (install lintian)"; exit 77; }
+# lintian renders the manual page with groff, and warns where it cannot.
+command -v groff >/dev/null || { echo "groff is missing, which lintian runs (install groff-base)"; exit 77; }
 source "$2/tests/install/cpack_needs.sh"
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
