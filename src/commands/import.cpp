@@ -33,7 +33,7 @@ int importRoster(const Call& call, const CommandIo& io) {
     std::string_view kind = message.kind == RosterMessage::Kind::Warning ? "warning: "
                             : message.kind == RosterMessage::Kind::Note  ? "note: "
                                                                          : "";
-    io.err.write(shownCsv + ":" + std::to_string(message.line) + ": " + std::string(kind) +
+    io.err.write(shownCsv + ":" + std::to_string(message.row) + ": " + std::string(kind) +
                  message.text + "\n");
   }
   if (roster.problems != 0) {

@@ -20,12 +20,14 @@ void CsvReader::skipLineEnd() {
   if (text_[pos_] == '\r' && pos_ + 1 < text_.size() && text_[pos_ + 1] == '\n') ++pos_;
   ++pos_;
   ++line_;
+  ++row_;
 }
 
 bool CsvReader::next(CsvRow& row) {
   while (pos_ < text_.size() && atLineEnd()) skipLineEnd();  // empty lines
   if (pos_ == text_.size() || unclosedQuoteLine_ != 0) return false;
   row.line = line_;
+  row.row = row_;
   row.textAfterQuote = false;
   size_t count = 0;
   for (;;) {
@@ -35,6 +37,7 @@ bool CsvReader::next(CsvRow& row) {
     if (quotes_ && pos_ < text_.size() && text_[pos_] == '"') {
       if (!readQuoted(field)) {
         unclosedQuoteLine_ = row.line;
+        unclosedQuoteRow_ = row.row;
         return false;
       }
       if (pos_ < text_.size() && text_[pos_] != separator_ && !atLineEnd()) {
@@ -76,6 +79,22 @@ bool CsvReader::readQuoted(std::string& field) {
     }
     return true;
   }
+}
+
+CsvSheet readCsvSheet(std::string_view text, char separator, bool quotes) {
+  CsvSheet csv;
+  CsvReader reader(text, separator, quotes);
+  for (CsvRow row; reader.next(row);) {
+    if (row.textAfterQuote) csv.textAfterQuote.push_back(row.row);
+    SheetRow& sheetRow = csv.sheet.rows.emplace_back();
+    sheetRow.row = row.row;
+    for (std::string& field : row.fields) {
+      auto kind = field.empty() ? SheetCell::Kind::Empty : SheetCell::Kind::Text;
+      sheetRow.cells.push_back({kind, std::move(field)});
+    }
+  }
+  csv.unclosedQuoteRow = reader.unclosedQuoteRow();
+  return csv;
 }
 
 char csvSeparator(std::string_view text) {

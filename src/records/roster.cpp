@@ -10,28 +10,36 @@ namespace {
 
 constexpr std::string_view kColumnNames[kRosterColumns] = {"serial", "number", "name", "gender",
                                                            "score"};
-// The names Chinese sheets give the columns, in UTF-8: 序号, 学号, 姓名, 性别,
-// and 成绩 or 分数 for the score.
+// The names Chinese sheets give the columns, in UTF-8, simplified and
+// traditional: 序号 (序號), 学号 (學號), 姓名, 性别 (性別), and 成绩 (成績) or
+// 分数 (分數) for the score; and English names Excel templates use.
 constexpr struct {
   std::string_view name;
   RosterColumn column;
-} kChineseNames[] = {
+} kOtherNames[] = {
     {"\xE5\xBA\x8F\xE5\x8F\xB7", RosterColumn::Serial},
+    {"\xE5\xBA\x8F\xE8\x99\x9F", RosterColumn::Serial},
     {"\xE5\xAD\xA6\xE5\x8F\xB7", RosterColumn::Number},
+    {"\xE5\xAD\xB8\xE8\x99\x9F", RosterColumn::Number},
+    {"student id", RosterColumn::Number},
+    {"student number", RosterColumn::Number},
     {"\xE5\xA7\x93\xE5\x90\x8D", RosterColumn::Name},
     {"\xE6\x80\xA7\xE5\x88\xAB", RosterColumn::Gender},
+    {"\xE6\x80\xA7\xE5\x88\xA5", RosterColumn::Gender},
     {"\xE6\x88\x90\xE7\xBB\xA9", RosterColumn::Score},
+    {"\xE6\x88\x90\xE7\xB8\xBE", RosterColumn::Score},
     {"\xE5\x88\x86\xE6\x95\xB0", RosterColumn::Score},
+    {"\xE5\x88\x86\xE6\x95\xB8", RosterColumn::Score},
 };
-constexpr std::string_view kMale = "\xE7\x94\xB7";    // 男 in UTF-8
-constexpr std::string_view kFemale = "\xE5\xA5\xB3";  // 女 in UTF-8
+constexpr std::string_view kMale = "\xE7\x94\xB7";              // 男 in UTF-8
+constexpr std::string_view kFemale = "\xE5\xA5\xB3";            // 女 in UTF-8
+constexpr std::string_view kBoy = "\xE7\x94\xB7\xE7\x94\x9F";   // 男生
+constexpr std::string_view kGirl = "\xE5\xA5\xB3\xE7\x94\x9F";  // 女生
 
-// Spaces and tabs around a word that a spreadsheet may have kept.
-std::string_view trimmed(std::string_view text) {
-  while (!text.empty() && (text.front() == ' ' || text.front() == '\t')) text.remove_prefix(1);
-  while (!text.empty() && (text.back() == ' ' || text.back() == '\t')) text.remove_suffix(1);
-  return text;
-}
+// The spaces a spreadsheet cell may keep around a word: ASCII's, the tab,
+// the full-width space Chinese input methods type (U+3000) and the
+// no-break space (U+00A0), in UTF-8.
+constexpr std::string_view kSpaces[] = {" ", "\t", "\xE3\x80\x80", "\xC2\xA0"};
 
 bool equalsIgnoringCase(std::string_view a, std::string_view b) {
   if (a.size() != b.size()) return false;
@@ -44,7 +52,7 @@ bool equalsIgnoringCase(std::string_view a, std::string_view b) {
 
 template <typename Integer>
 std::optional<Integer> wholeNumber(std::string_view field) {
-  field = trimmed(field);
+  field = rosterTrimmed(field);
   // from_chars takes a minus but no plus; a plus takes no second sign.
   if (field.starts_with('+')) {
     field.remove_prefix(1);
@@ -66,6 +74,23 @@ bool startsLikeFormula(std::string_view text) {
 
 }  // namespace
 
+std::string_view rosterTrimmed(std::string_view text) {
+  // The length of the space at the front or the back of `text`, 0 for none.
+  auto spaceAt = [&](bool front) -> size_t {
+    for (std::string_view space : kSpaces) {
+      if (front ? text.starts_with(space) : text.ends_with(space)) return space.size();
+    }
+    return 0;
+  };
+  while (size_t length = spaceAt(true)) text.remove_prefix(length);
+  while (size_t length = spaceAt(false)) text.remove_suffix(length);
+  return text;
+}
+
+bool onlyQuestionMarks(std::string_view text) {
+  return !text.empty() && text.find_first_not_of('?') == std::string_view::npos;
+}
+
 std::string formulaGuarded(std::string_view text) {
   return startsLikeFormula(text) ? "'" + std::string(text) : std::string(text);
 }
@@ -80,12 +105,12 @@ std::string_view rosterColumnName(RosterColumn column) {
 }
 
 std::optional<RosterColumn> rosterColumn(std::string_view name) {
-  name = trimmed(name);
+  name = rosterTrimmed(name);
   for (int i = 0; i < kRosterColumns; ++i) {
     if (equalsIgnoringCase(name, kColumnNames[i])) return static_cast<RosterColumn>(i);
   }
-  for (const auto& chinese : kChineseNames) {
-    if (name == chinese.name) return chinese.column;
+  for (const auto& other : kOtherNames) {
+    if (equalsIgnoringCase(name, other.name)) return other.column;
   }
   return std::nullopt;
 }
@@ -119,19 +144,26 @@ RosterText rosterText(std::string_view field, size_t width, const GbkUtf8& text)
 }
 
 std::optional<bool> rosterGender(std::string_view field) {
-  field = trimmed(field);
+  field = rosterTrimmed(field);
   for (std::string_view male :
-       {kMale, std::string_view("m"), std::string_view("male"), std::string_view("1")}) {
+       {kMale, kBoy, std::string_view("m"), std::string_view("male"), std::string_view("1")}) {
     if (equalsIgnoringCase(field, male)) return true;
   }
   for (std::string_view female :
-       {kFemale, std::string_view("f"), std::string_view("female"), std::string_view("0")}) {
+       {kFemale, kGirl, std::string_view("f"), std::string_view("female"), std::string_view("0")}) {
     if (equalsIgnoringCase(field, female)) return false;
   }
   return std::nullopt;
 }
 
 std::optional<int16_t> rosterScore(std::string_view field) {
+  // A column formatted with decimals saves 92 as "92.0".
+  field = rosterTrimmed(field);
+  if (size_t point = field.find('.');
+      point != std::string_view::npos && point + 1 < field.size() &&
+      field.find_first_not_of('0', point + 1) == std::string_view::npos) {
+    field = field.substr(0, point);
+  }
   std::optional<int16_t> score = wholeNumber<int16_t>(field);
   if (score && (*score < kLowestScore || *score > kHighestScore)) return std::nullopt;
   return score;

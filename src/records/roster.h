@@ -20,11 +20,19 @@ namespace mis {
 enum class RosterColumn { Serial, Number, Name, Gender, Score };
 inline constexpr int kRosterColumns = 5;
 
+// `text` without the spaces a spreadsheet may keep around a word: ASCII
+// spaces and tabs, full-width (U+3000) and no-break (U+00A0) spaces.
+std::string_view rosterTrimmed(std::string_view text);
+// Whether `text` is nothing but "?": what a spreadsheet saves for
+// characters its encoding cannot hold.
+bool onlyQuestionMarks(std::string_view text);
+
 // The column's name in a header ("serial", "number", "name", "gender",
 // "score").
 std::string_view rosterColumnName(RosterColumn column);
-// The column a header names, in English in any case or in Chinese (序号, 学号,
-// 姓名, 性别, 成绩 or 分数), with spaces around it; nullopt for any other name.
+// The column a header names, in English in any case ("Student ID" too) or
+// in Chinese, simplified or traditional (序号, 学号, 姓名, 性别, 成绩 or 分数),
+// with spaces around it; nullopt for any other name.
 std::optional<RosterColumn> rosterColumn(std::string_view name);
 
 // The header line a roster begins with, CR LF included.
@@ -56,12 +64,12 @@ struct RosterText {
 };
 RosterText rosterText(std::string_view field, size_t width, const GbkUtf8& text);
 
-// 男 or 女, M or F, male or female, 1 or 0 (letters in any case): true for
-// male; nullopt for anything else.
+// 男 or 女 (男生 or 女生), M or F, male or female, 1 or 0 (letters in any
+// case): true for male; nullopt for anything else.
 std::optional<bool> rosterGender(std::string_view field);
 // A whole decimal number (a sign allowed): a score from kLowestScore to
-// kHighestScore, as the entry dialog takes; a serial that fits. Nullopt
-// otherwise.
+// kHighestScore, as the entry dialog takes ("92.0" too); a serial that
+// fits. Nullopt otherwise.
 std::optional<int16_t> rosterScore(std::string_view field);
 std::optional<int32_t> rosterSerial(std::string_view field);
 

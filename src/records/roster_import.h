@@ -1,8 +1,10 @@
 // A class list as a spreadsheet saves it, checked row by row before a data
 // file is made from it: the records it holds, or every problem found, each
-// with its line and a line of text that says what is wrong. It is CSV with
-// a header line naming the columns, in UTF-8, UTF-16 or GBK, separated by
-// commas, semicolons or tabs; or the text export's tab-separated lines.
+// with its row and a line of text that says what is wrong. It is a sheet of
+// a workbook, or CSV in UTF-8, UTF-16 or GBK, separated by commas,
+// semicolons or tabs; the first row that names the number, name, gender
+// and score columns is its header, and what is above it is left out. The
+// text export's tab-separated lines, which have no header, are one too.
 #pragma once
 
 #include <cstddef>
@@ -11,6 +13,7 @@
 #include <vector>
 
 #include "records/record.h"
+#include "records/sheet.h"
 #include "records/sheet_text.h"
 #include "records/utf8_text.h"
 
@@ -20,7 +23,7 @@ struct RosterMessage {
   // Only problems stop an import; a note or a warning tells what else the
   // user should know.
   enum class Kind { Problem, Warning, Note };
-  size_t line;
+  size_t row;  // as the sheet counts its rows, from 1
   Kind kind;
   std::string text;
 };
@@ -30,15 +33,21 @@ struct RosterImport {
   std::vector<RosterMessage> messages;  // in the order of their lines
   size_t problems = 0;
   // How the file was read.
+  std::string sheetName;  // a workbook's sheet; empty for CSV
   SheetEncoding encoding = SheetEncoding::Utf8;
-  char separator = 0;  // 0 when its text could not be read
-  bool header = true;  // false for the text export's lines
+  bool ambiguous = false;  // UTF-8 and GBK could not be told apart
+  char separator = 0;      // 0 when its text could not be read, or for a workbook
+  bool header = true;      // false for the text export's lines
+  size_t headerRow = 0;    // where the header was found; 0 if nowhere
 };
 
+// A CSV file's bytes.
 RosterImport readRoster(std::string_view bytes, const GbkUtf8& text);
+// A workbook's sheet (numbers, dates and the like in their cells).
+RosterImport readRoster(const Sheet& sheet, const GbkUtf8& text);
 
 // How a roster was read, for the user: "read as GBK, separated by tabs,
-// without a header".
+// without a header", "sheet 'Class 3', the header on row 2".
 std::string rosterForm(const RosterImport& roster);
 
 // Text from a file or the command line as a message shows it: bytes that

@@ -179,7 +179,7 @@ TEST(ExportImport, RoundTripGivesBackTheSameBytes) {
   std::vector<Data> records = datagen::sampleClass();
   std::vector<Data> more = datagen::randomRecords(300, 7);
   records.insert(records.end(), more.begin(), more.end());
-  records.push_back(record(-2147483647 - 1, "a,b \"c\"", " x y ", false, 0));
+  records.push_back(record(-2147483647 - 1, "a,b \"c\"", "x y", false, 0));
   records.push_back(record(2147483647, "", "", true, 100));
   // Text a spreadsheet would take for a formula, and text that already
   // begins with apostrophes.
@@ -200,7 +200,7 @@ TEST(ExportImport, RoundTripGivesBackTheSameBytes) {
                       "3,2023003,Tom,\xE7\x94\xB7,75\r\n"))
       << csv.substr(0, 200);
   EXPECT_TRUE(
-      csv.ends_with("-2147483648,\"a,b \"\"c\"\"\",\" x y \",\xE5\xA5\xB3,0\r\n"
+      csv.ends_with("-2147483648,\"a,b \"\"c\"\"\",x y,\xE5\xA5\xB3,0\r\n"
                     "2147483647,,,\xE7\x94\xB7,100\r\n"
                     "-5,'=2*3,'=1+2,\xE7\x94\xB7,5\r\n"
                     "6,'+86,'-x,\xE5\xA5\xB3,6\r\n"
@@ -414,7 +414,7 @@ TEST(ImportCommand, EveryProblemIsOneLineAndNothingIsWritten) {
       {header + "1,S1,\xD0\x90,M,90\r\n",
        {"2: this line reads as UTF-8 '1,S1,\xD0\x90,M,90' and as GBK '1,S1,\xE8\xA2\x97,M,90', "
         "and nothing tells which is right: save the sheet as CSV UTF-8"},
-       "read as GBK"},
+       "read as UTF-8 or GBK"},
       {utf16(header, false) + std::string("\x00\xD8,\x00\n\x00\x41", 7),
        {"2: not UTF-16 text: half a character", "3: not UTF-16 text: half a character"},
        "read as UTF-16 LE"},
@@ -426,8 +426,8 @@ TEST(ImportCommand, EveryProblemIsOneLineAndNothingIsWritten) {
       {header + std::string("1,S1,T\0m,M,90\n", 14) + "2,\"S\t2\",Ann,F,80\n" +
            "3,S3,\"A\r\nB\",M,70\n4,S4,\x1B[2J,F,60\n5,S5\x7F,Bob,M,50\n",
        {"2: name 'T?m' has a zero byte", "3: number 'S?2' has a tab",
-        "4: name 'A??B' has a line break", "6: name '?[2J' has a control character",
-        "7: number 'S5?' has a control character"}},
+        "4: name 'A??B' has a line break", "5: name '?[2J' has a control character",
+        "6: number 'S5?' has a control character"}},
       {header + "1,S1,Tom,M,101\n2,S2,Ann,F,-5\n3,S3,Cy,M,32767\n4,S4,Di,F,0\n5,S5,Ed,M,100\n",
        {"2: score '101' is not an integer from 0 to 100",
         "3: score '-5' is not an integer from 0 to 100",
@@ -447,12 +447,30 @@ TEST(ImportCommand, EveryProblemIsOneLineAndNothingIsWritten) {
       {header + "1,S1,Tom,M\n1,S1\n1,S1,Tom,M,90,x\n1,S1,Tom,M,90,x,y\n",
        {"2: missing column 'score'", "3: missing columns 'name', 'gender' and 'score'",
         "4: extra field 'x' after the last column", "5: 2 extra fields after the last column"}},
-      // Lines are counted in the file, line ends inside quotes included.
-      {header + "1,S1,\"A,\nB\",M,90\r\n2,S2,Ann,F,-\r\n",
-       {"2: name 'A,?B' has a line break", "4: score '-' is not an integer from 0 to 100"}},
+      // Rows are counted as the sheet counts them: a line end inside quotes
+      // starts no row, an empty line is one.
+      {header + "1,S1,\"A,\nB\",M,90\r\n2,S2,Ann,F,-\r\n\r\n3,S3,Cy,M,x\r\n",
+       {"2: name 'A,?B' has a line break", "3: score '-' is not an integer from 0 to 100",
+        "5: score 'x' is not an integer from 0 to 100"}},
       {header + "1,S1,\"Tom\"my,M,90\n", {"2: text after the closing quote of a field"}},
       {header + "1,S1,Tom,M,90\n2,S2,\"Ann,F,80\n", {"3: a quoted field is never closed"}},
       {"", {"1: no header line"}},
+      {"\r\nTom,M,90\r\n",
+       {"2: no header: no row names the columns number, name, gender and score (\xE5\xAD\xA6"
+        "\xE5\x8F\xB7, \xE5\xA7\x93\xE5\x90\x8D, \xE6\x80\xA7\xE5\x88\xAB, \xE6\x88\x90\xE7"
+        "\xBB\xA9); add a row of them above the first record"}},
+      // What a spreadsheet saves for characters its encoding has not.
+      {header + "1,S1,?"
+                "?,M,90\n2,?"
+                "?"
+                "?,Ann,F,80\n",
+       {"2: name '?"
+        "?' is only question marks: the program that saved the sheet could not save "
+        "its characters (save it as CSV UTF-8)",
+        "3: number '?"
+        "?"
+        "?' is only question marks: the program that saved the sheet could not "
+        "save its characters (save it as CSV UTF-8)"}},
       {"nummer;name;gender;score\n",
        {"1: note: column 'nummer' is left out", "1: no 'number' column"},
        "read as UTF-8, separated by semicolons"},
@@ -482,6 +500,81 @@ TEST(ImportCommand, EveryProblemIsOneLineAndNothingIsWritten) {
     EXPECT_EQ(namesIn(f.path()), (std::vector<std::string>{"data.dat", "in.csv"}))
         << "nothing written";
   }
+}
+
+// A class list as teachers keep it: a title above the header, empty rows
+// and columns, spaces an input method typed (U+3000, U+00A0), traditional
+// or English names of the columns, 男生 and 女生, a score formatted 0.0.
+TEST(ImportCommand, TheHeaderIsTheFirstRowNamingTheColumns) {
+  const std::string zhang = "\xE5\xBC\xA0\xE4\xBC\x9F";  // 张伟
+  const std::string ideographicSpace = "\xE3\x80\x80", noBreakSpace = "\xC2\xA0";
+  const std::string rows = ",2023001 , " + zhang + ideographicSpace +
+                           ",\xE7\x94\xB7\xE7\x94\x9F,92.0\r\n" + ",\"" + noBreakSpace +
+                           "0012\",\" Li Na \",\xE5\xA5\xB3\xE7\x94\x9F,88\r\n";
+  const struct {
+    std::string top;  // the rows above the records
+    std::string form;
+  } cases[] = {
+      {",number,name,gender,score\r\n", ""},
+      {"\xE4\xB8\x89\xE7\x8F\xAD,,,,\r\n,,,,\r\n,\xE5\xAD\xB8\xE8\x99\x9F" + ideographicSpace +
+           ",\xE5\xA7\x93\xE5\x90\x8D,\xE6\x80\xA7\xE5\x88\xA5" + noBreakSpace +
+           ",\xE6\x88\x90\xE7\xB8\xBE\r\n",  // 三班 above 學號 姓名 性別 成績
+       ", the header on row 3"},
+      {",Class 3B scores,,,\r\n,Student ID,Name,Gender,Score\r\n", ", the header on row 2"},
+  };
+  for (const auto& c : cases) {
+    Fixture f(std::vector<Data>{});
+    writeFile(f.file("in.csv"), c.top + rows);
+    Outcome r = run({"import", f.file("in.csv"), f.file("class.dat")});
+    EXPECT_EQ(r.status, 0) << c.top << r.err;
+    EXPECT_EQ(r.err, "") << c.top;
+    EXPECT_EQ(r.out, "2 records written to " + f.file("class.dat") +
+                         " (read as UTF-8, separated by commas" + c.form + ")\n");
+    EXPECT_EQ(readFile(f.file("class.dat")),
+              datagen::encode({record(1, "2023001", "\xD5\xC5\xCE\xB0", true, 92),
+                               record(2, "0012", "Li Na", false, 88)}))
+        << c.top;
+  }
+}
+
+TEST(ImportCommand, TheTextExportSavedAgainBySpreadsheetsImports) {
+  // LibreOffice saves the lines again with its text in quotes, or as CSV
+  // with commas; there is no header in either.
+  const std::string zhang = "\xE5\xBC\xA0\xE4\xBC\x9F";  // 张伟
+  const struct {
+    std::string bytes, form;
+  } cases[] = {
+      {"1\t\"2023001\"\t\"" + zhang +
+           "\"\t\"\xE7\x94\xB7\"\t92\r\n2\t\"S2\"\t\"Amy\"\t\"F\"\t88\r\n",
+       "read as UTF-8, separated by tabs, without a header"},
+      {"1,2023001," + zhang + ",\xE7\x94\xB7,92\r\n2,S2,Amy,F,88\r\n",
+       "read as UTF-8, separated by commas, without a header"},
+  };
+  for (const auto& c : cases) {
+    Fixture f(std::vector<Data>{});
+    writeFile(f.file("class.txt"), c.bytes);
+    Outcome r = run({"import", f.file("class.txt"), f.file("class.dat")});
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.out, "2 records written to " + f.file("class.dat") + " (" + c.form + ")\n");
+    EXPECT_EQ(readFile(f.file("class.dat")),
+              datagen::encode({record(1, "2023001", "\xD5\xC5\xCE\xB0", true, 92),
+                               record(2, "S2", "Amy", false, 88)}));
+  }
+}
+
+TEST(ImportCommand, ANoteOfManyColumnsIsCutWithACount) {
+  std::string header = "number,name,gender,score", row = "S1,Tom,M,90";
+  for (int i = 1; i <= 100000; ++i) {
+    header += ",c" + std::to_string(i);
+    row += ",";
+  }
+  Fixture f(std::vector<Data>{});
+  writeFile(f.file("in.csv"), header + "\n" + row + "\n");
+  Outcome r = run({"import", f.file("in.csv"), f.file("class.dat")});
+  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(r.err, f.file("in.csv") +
+                       ":1: note: columns 'c1', 'c2', 'c3', 'c4', 'c5', 'c6', 'c7', 'c8', 'c9', "
+                       "'c10' and 99,990 more are left out\n");
 }
 
 TEST(ImportCommand, ANumberGivenTwiceIsWrittenWithAWarning) {

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "records/csv.h"
+#include "records/roster_import.h"
 #include "records/sheet_text.h"
 #include "records/utf8_text.h"
 
@@ -195,6 +196,54 @@ TEST(SheetText, ReadingsThatNothingTellsApartAreShownBothWays) {
   EXPECT_EQ(text.ambiguous->line, 2u);
   EXPECT_EQ(text.ambiguous->asUtf8, "1,\xD0\x90,M,90");
   EXPECT_EQ(text.ambiguous->asGbk, "1," + gbk.toUtf8("\xD0\x90").text + ",M,90");
+}
+
+SheetRow sheetRow(size_t row, std::vector<SheetCell> cells) { return {row, std::move(cells)}; }
+
+// A workbook's cells as the roster takes them: numbers as text where they
+// are whole, what else a cell may hold refused with the sheet's row.
+TEST(RosterSheet, CellsAreTakenAsTheSheetHoldsThem) {
+  GbkUtf8 gbk;
+  using K = SheetCell::Kind;
+  auto text = [](std::string t) { return SheetCell{K::Text, std::move(t)}; };
+  auto number = [](std::string t) { return SheetCell{K::Number, std::move(t)}; };
+  const SheetRow title = sheetRow(1, {text("Class 3 scores")});
+  const SheetRow header =
+      sheetRow(3, {{}, text("number"), text("name"), text("gender"), text("score")});
+  const SheetRow good = sheetRow(
+      4, {{}, number("0012301"), text("\xE5\xBC\xA0\xE4\xBC\x9F"), number("1"), number("92")});
+  Sheet sheet{"Class 3",
+              {title, header, good,
+               sheetRow(6, {{}, text("S2"), text("Amy"), text("F"), number("88"), {}, {}})}};
+  RosterImport read = readRoster(sheet, gbk);
+  EXPECT_EQ(read.problems, 0u);
+  EXPECT_TRUE(read.messages.empty());
+  EXPECT_EQ(rosterForm(read), "sheet 'Class 3', the header on row 3");
+  ASSERT_EQ(read.records.size(), 2u);
+  EXPECT_EQ(fieldText(read.records[0].sStuNum), "0012301");
+  EXPECT_EQ(read.records[0].siCScore, 92);
+  EXPECT_EQ(read.records[1].iSerial, 2);
+
+  sheet.rows = {
+      header, sheetRow(4, {{}, number("2023001.5"), text("Li"), text("M"), number("87.5")}),
+      sheetRow(
+          5,
+          {{}, text("S3"), {K::Date, "2024-01-05"}, {K::Boolean, "TRUE"}, {K::Error, "#DIV/0!"}}),
+      sheetRow(7, {{}, text("S4"), text("Bo"), text("M"), number("70"), {}, text("x")})};
+  read = readRoster(sheet, gbk);
+  const std::vector<std::pair<size_t, std::string>> expected = {
+      {4, "number '2023001.5' is not a whole number"},
+      {4, "score '87.5' is not a whole number: round it in the sheet"},
+      {5, "name '2024-01-05' is a date in the sheet, not text"},
+      {5, "gender 'TRUE' is a true/false value in the sheet, not text"},
+      {5, "score '#DIV/0!' is an error value in the sheet"},
+      {7, "2 extra fields after the last column"},
+  };
+  std::vector<std::pair<size_t, std::string>> messages;
+  for (const RosterMessage& message : read.messages)
+    messages.emplace_back(message.row, message.text);
+  EXPECT_EQ(messages, expected);
+  EXPECT_EQ(read.problems, expected.size());
 }
 
 }  // namespace
