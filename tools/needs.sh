@@ -105,7 +105,12 @@ package() {
   if [ -n "$manager" ]; then
     [ "${packages[$1]}" != - ] && echo "install ${packages[$1]}" || echo "not packaged here"
   else
-    echo "Debian: ${debian[$1]}, Fedora: ${fedora[$1]}, Homebrew: ${homebrew[$1]}"
+    local where=()
+    [ "${debian[$1]}" = - ] || where+=("Debian: ${debian[$1]}")
+    [ "${fedora[$1]}" = - ] || where+=("Fedora: ${fedora[$1]}")
+    [ "${homebrew[$1]}" = - ] || where+=("Homebrew: ${homebrew[$1]}")
+    local IFS=,
+    echo "${where[*]}" | sed 's/,/, /g'
   fi
 }
 
