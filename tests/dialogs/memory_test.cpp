@@ -151,7 +151,9 @@ TEST(Memory, AStartWithoutMemoryEndsWithOneLine) {
   int started = 0;
   int refused = 0;
   for (const char* locale : {"LC_ALL=C", "LC_ALL=C.UTF-8"}) {
-    for (int kilobytes = 4000; kilobytes <= 10000; kilobytes += 200) {
+    // (The workbook libraries and libcrypto, which libxlsxwriter links, take
+    // about 5 MB of address space at loading.)
+    for (int kilobytes = 4000; kilobytes <= 16000; kilobytes += 200) {
       ProcessOptions options;
       options.cwd = dir.path();
       options.env = {locale};
@@ -199,6 +201,7 @@ TEST(Memory, EveryCommandUnderAnyLimitWorksOrSaysSo) {
       {"stats", "data.dat"},
       {"export", "data.dat", "-"},
       {"export", "--force", "data.dat", "out.csv"},
+      {"export", "--force", "data.dat", "out.xlsx"},
       {"import", "--force", "in.csv", "new.dat"},
       {"bogus"},
   };
@@ -212,7 +215,7 @@ TEST(Memory, EveryCommandUnderAnyLimitWorksOrSaysSo) {
       ProcessResult unlimited = runNativeMis("", options);
       const std::string exported = readFile(dir.file("out.csv"));
       options.args.insert(options.args.begin(), {"-c", "", MIS_BINARY});
-      for (int kilobytes = 2000; kilobytes <= 8000; kilobytes += 100) {
+      for (int kilobytes = 2000; kilobytes <= 14000; kilobytes += 100) {
         options.args[1] = "ulimit -v " + std::to_string(kilobytes) + " && exec \"$0\" \"$@\"";
         writeFile(dir.file("out.csv"), "EARLIER");
         ProcessResult r = runProcess("/bin/sh", "", options);
