@@ -1,6 +1,7 @@
 // Filling a sheet within its bounds, and the refusals the readers share.
 #include "records/sheet_builder.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <cstdlib>
@@ -15,7 +16,11 @@ SheetBuilder::Added SheetBuilder::add(size_t row, size_t column, SheetCell&& cel
   }
   if (sheet_.rows.empty() || sheet_.rows.back().row < row) {
     if (!budget_.spend(sizeof(SheetRow))) return Added::TooLarge;
+    // Rows of a class list are alike: room for as many cells as the last had
+    // (within reason, as this is room the budget does not count).
+    size_t cells = sheet_.rows.empty() ? 0 : std::min<size_t>(sheet_.rows.back().cells.size(), 32);
     sheet_.rows.push_back(SheetRow{row, {}});
+    sheet_.rows.back().cells.reserve(cells);
   } else if (sheet_.rows.back().row > row) {
     return Added::OutOfOrder;
   }

@@ -194,10 +194,14 @@ bool builtInDate(size_t id) {
 
 class StylesHandler : public XmlHandler {
  public:
+  explicit StylesHandler(WorkbookBudget& budget) : budget_(budget) {}
   std::vector<NumberFormat> formats;  // one for each cell style, by its index
+  bool tooLarge = false;
 
   bool start(XmlName name, const XmlAttributes& attributes) override {
-    if (name.local == "numFmt") {
+    if (name.local == "numFmts") {
+      inFormats_ = true;
+    } else if (name.local == "numFmt" && inFormats_) {
       auto id = parseCount(attributes.get("numFmtId").value_or(""));
       if (id) codes_[*id] = std::string(attributes.get("formatCode").value_or(""));
     } else if (name.local == "cellXfs") {
@@ -211,24 +215,25 @@ class StylesHandler : public XmlHandler {
                                           : NumberFormat{});
       }
       // A style costs a few bytes here; a hostile part could hold millions.
-      if (!budget_.spend(sizeof(NumberFormat))) return tooLarge_ = false;
+      if (!budget_.spend(sizeof(NumberFormat))) {
+        tooLarge = true;
+        return false;
+      }
     }
     return true;
   }
   bool end(XmlName name) override {
     if (name.local == "cellXfs") inCellStyles_ = false;
+    if (name.local == "numFmts") inFormats_ = false;
     return true;
   }
   bool text(std::string_view) override { return true; }
 
-  explicit StylesHandler(WorkbookBudget& budget) : budget_(budget) {}
-  bool tooLarge() const { return !tooLarge_; }
-
  private:
   WorkbookBudget& budget_;
   std::map<size_t, std::string> codes_;
+  bool inFormats_ = false;  // not the formats of conditional formatting (<dxfs>)
   bool inCellStyles_ = false;
-  bool tooLarge_ = true;
 };
 
 // --- xl/sharedStrings.xml ---------------------------------------------------
@@ -448,12 +453,11 @@ class SheetHandler : public XmlHandler {
   bool endCell() {
     inCell_ = inValue_ = inInline_ = false;
     SheetCell cell;
-    const std::string where = cellName(row_, column_);
     if (type_ == "s") {
       if (!value_.empty()) {
         auto index = parseCount(value_);
         if (!index || *index >= strings_.size()) {
-          return fail(Status::Damaged, "a damaged workbook: cell " + where +
+          return fail(Status::Damaged, "a damaged workbook: cell " + cellName(row_, column_) +
                                            " names shared string " + value_.substr(0, 20) +
                                            ", of " + std::to_string(strings_.size()));
         }
@@ -480,7 +484,8 @@ class SheetHandler : public XmlHandler {
     } else {
       double number = 0;
       if (!parseNumber(value_, number)) {
-        return fail(Status::Damaged, "a damaged workbook: cell " + where + " holds no number");
+        return fail(Status::Damaged,
+                    "a damaged workbook: cell " + cellName(row_, column_) + " holds no number");
       }
       NumberFormat format = style_ < formats_.size() ? formats_[style_] : NumberFormat{};
       if (format.kind == NumberFormat::Kind::Date) {
@@ -496,7 +501,8 @@ class SheetHandler : public XmlHandler {
       case SheetBuilder::Added::Yes:
         return true;
       case SheetBuilder::Added::OutOfOrder:
-        return fail(Status::Damaged, "a damaged workbook: cell " + where + " is out of order");
+        return fail(Status::Damaged,
+                    "a damaged workbook: cell " + cellName(row_, column_) + " is out of order");
       case SheetBuilder::Added::TooLarge:
         break;
     }
@@ -527,11 +533,12 @@ WorkbookResult readXlsx(ZipArchive& zip, std::string_view sheetName, const Workb
   WorkbookBudget budget(limits.sheetBytes);
 
   WorkbookHandler workbook;
-  if (XmlResult result = parseXmlEntry(zip, kWorkbookPart, workbook); !parsed(result)) {
+  if (XmlResult result = parseXmlEntry(zip, kWorkbookPart, workbook, XmlNames::Local);
+      !parsed(result)) {
     return partRefusal(result, kWorkbookPart, limits);
   }
   RelationshipsHandler relationships;
-  if (XmlResult result = parseXmlEntry(zip, kWorkbookRelationships, relationships);
+  if (XmlResult result = parseXmlEntry(zip, kWorkbookRelationships, relationships, XmlNames::Local);
       !parsed(result)) {
     return partRefusal(result, kWorkbookRelationships, limits);
   }
@@ -559,13 +566,13 @@ WorkbookResult readXlsx(ZipArchive& zip, std::string_view sheetName, const Workb
   }
 
   StylesHandler styles(budget);
-  if (XmlResult result = parseXmlEntry(zip, stylesPart, styles);
+  if (XmlResult result = parseXmlEntry(zip, stylesPart, styles, XmlNames::Local);
       !parsed(result) && result.status != XmlResult::Status::Missing) {
-    if (styles.tooLarge()) return tooLarge(limits);
+    if (styles.tooLarge) return tooLarge(limits);
     return partRefusal(result, stylesPart, limits);
   }
   SharedStringsHandler strings(budget);
-  if (XmlResult result = parseXmlEntry(zip, stringsPart, strings);
+  if (XmlResult result = parseXmlEntry(zip, stringsPart, strings, XmlNames::Local);
       !parsed(result) && result.status != XmlResult::Status::Missing) {
     if (strings.tooLarge) return tooLarge(limits);
     return partRefusal(result, stringsPart, limits);
@@ -574,7 +581,8 @@ WorkbookResult readXlsx(ZipArchive& zip, std::string_view sheetName, const Workb
   WorkbookResult read;
   read.sheet.name = names[chosen];
   SheetHandler sheet(read.sheet, budget, strings.strings, styles.formats, workbook.date1904);
-  if (XmlResult result = parseXmlEntry(zip, parts[chosen], sheet); !parsed(result)) {
+  if (XmlResult result = parseXmlEntry(zip, parts[chosen], sheet, XmlNames::Local);
+      !parsed(result)) {
     if (!sheet.problem) return partRefusal(result, parts[chosen], limits);
     if (sheet.problem->first == Status::TooLarge) return tooLarge(limits);
     return workbookRefusal(sheet.problem->first,

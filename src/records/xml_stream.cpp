@@ -1,5 +1,5 @@
-// expat reports names as "URI\x01local" with namespace processing on; the
-// callbacks split them once for the handler.
+// expat reports names as "URI\x01local" with namespace processing on, and as
+// "prefix:local" without; the callbacks split them for the handler.
 #include "records/xml_stream.h"
 
 #include <expat.h>
@@ -11,9 +11,9 @@ namespace {
 
 constexpr char kSeparator = '\x01';
 
-XmlName splitName(const char* name) {
+XmlName splitName(const char* name, char separator) {
   std::string_view whole(name);
-  size_t at = whole.find(kSeparator);
+  size_t at = whole.find(separator);
   if (at == std::string_view::npos) return {{}, whole};
   return {whole.substr(0, at), whole.substr(at + 1)};
 }
@@ -21,6 +21,7 @@ XmlName splitName(const char* name) {
 struct Parse {
   XML_Parser parser = nullptr;
   XmlHandler* handler = nullptr;
+  char separator = kSeparator;
   bool stopped = false;
   bool dtd = false;
 
@@ -29,7 +30,8 @@ struct Parse {
 
 void XMLCALL onStart(void* data, const XML_Char* name, const XML_Char** attributes) {
   auto& parse = *static_cast<Parse*>(data);
-  if (!parse.handler->start(splitName(name), XmlAttributes(attributes))) {
+  if (!parse.handler->start(splitName(name, parse.separator),
+                            XmlAttributes(attributes, parse.separator))) {
     parse.stopped = true;
     parse.stop();
   }
@@ -37,7 +39,7 @@ void XMLCALL onStart(void* data, const XML_Char* name, const XML_Char** attribut
 
 void XMLCALL onEnd(void* data, const XML_Char* name) {
   auto& parse = *static_cast<Parse*>(data);
-  if (!parse.handler->end(splitName(name))) {
+  if (!parse.handler->end(splitName(name, parse.separator))) {
     parse.stopped = true;
     parse.stop();
   }
@@ -66,8 +68,13 @@ void XMLCALL onEntity(void* data, const XML_Char*, int, const XML_Char*, int, co
 
 class Parser {
  public:
-  explicit Parser(XmlHandler& handler) {
-    parse_.parser = XML_ParserCreateNS("UTF-8", kSeparator);
+  Parser(XmlHandler& handler, XmlNames names) {
+    if (names == XmlNames::Namespaces) {
+      parse_.parser = XML_ParserCreateNS("UTF-8", kSeparator);
+    } else {
+      parse_.parser = XML_ParserCreate("UTF-8");
+      parse_.separator = ':';
+    }
     parse_.handler = &handler;
     if (parse_.parser == nullptr) return;
     XML_SetUserData(parse_.parser, &parse_);
@@ -121,7 +128,7 @@ class Parser {
 
 std::optional<std::string_view> XmlAttributes::get(std::string_view local) const {
   for (const char** pair = pairs_; *pair != nullptr; pair += 2) {
-    if (splitName(pair[0]).local == local) return std::string_view(pair[1]);
+    if (splitName(pair[0], separator_).local == local) return std::string_view(pair[1]);
   }
   return std::nullopt;
 }
@@ -129,13 +136,14 @@ std::optional<std::string_view> XmlAttributes::get(std::string_view local) const
 std::optional<std::string_view> XmlAttributes::get(std::string_view space,
                                                    std::string_view local) const {
   for (const char** pair = pairs_; *pair != nullptr; pair += 2) {
-    if (splitName(pair[0]).is(space, local)) return std::string_view(pair[1]);
+    if (splitName(pair[0], separator_).is(space, local)) return std::string_view(pair[1]);
   }
   return std::nullopt;
 }
 
-XmlResult parseXmlEntry(ZipArchive& zip, std::string_view name, XmlHandler& handler) {
-  Parser parser(handler);
+XmlResult parseXmlEntry(ZipArchive& zip, std::string_view name, XmlHandler& handler,
+                        XmlNames names) {
+  Parser parser(handler, names);
   ZipStatus status =
       zip.read(name, [&](std::string_view piece) { return parser.feed(piece, false); });
   switch (status) {
@@ -156,8 +164,8 @@ XmlResult parseXmlEntry(ZipArchive& zip, std::string_view name, XmlHandler& hand
   return {XmlResult::Status::Damaged, {}};
 }
 
-XmlResult parseXml(std::string_view xml, XmlHandler& handler) {
-  Parser parser(handler);
+XmlResult parseXml(std::string_view xml, XmlHandler& handler, XmlNames names) {
+  Parser parser(handler, names);
   parser.feed(xml, true);
   return parser.result();
 }

@@ -12,8 +12,13 @@
 
 namespace mis {
 
-// An element's or attribute's name: its namespace's URI (empty for none)
-// and its local name.
+// How names are told apart: by their namespaces' URIs, or, where the local
+// names alone say enough and time counts (a sheet of 100,000 rows), by
+// their local names, the prefix kept as it is written.
+enum class XmlNames { Namespaces, Local };
+
+// An element's or attribute's name: its namespace's URI (empty for none;
+// with XmlNames::Local, its prefix) and its local name.
 struct XmlName {
   std::string_view space;
   std::string_view local;
@@ -24,7 +29,7 @@ struct XmlName {
 
 class XmlAttributes {
  public:
-  explicit XmlAttributes(const char** pairs) : pairs_(pairs) {}
+  XmlAttributes(const char** pairs, char separator) : pairs_(pairs), separator_(separator) {}
   // The value of the attribute of that local name in any namespace.
   std::optional<std::string_view> get(std::string_view local) const;
   // ... in that namespace only.
@@ -32,6 +37,7 @@ class XmlAttributes {
 
  private:
   const char** pairs_;
+  char separator_;
 };
 
 // Each callback returns false to stop the parse.
@@ -59,8 +65,10 @@ struct XmlResult {
 };
 
 // Parses the zip entry `name` into `handler` as it inflates.
-XmlResult parseXmlEntry(ZipArchive& zip, std::string_view name, XmlHandler& handler);
+XmlResult parseXmlEntry(ZipArchive& zip, std::string_view name, XmlHandler& handler,
+                        XmlNames names = XmlNames::Namespaces);
 // Parses XML held whole.
-XmlResult parseXml(std::string_view xml, XmlHandler& handler);
+XmlResult parseXml(std::string_view xml, XmlHandler& handler,
+                   XmlNames names = XmlNames::Namespaces);
 
 }  // namespace mis

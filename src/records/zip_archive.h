@@ -13,8 +13,8 @@
 namespace mis {
 
 struct ZipLimits {
-  uint64_t entryBytes = uint64_t{64} << 20;   // inflated, any one entry
-  uint64_t totalBytes = uint64_t{256} << 20;  // inflated, all entries read together
+  uint64_t entryBytes = uint64_t{256} << 20;  // inflated, any one entry
+  uint64_t totalBytes = uint64_t{512} << 20;  // inflated, all entries read together
 };
 
 enum class ZipStatus {
