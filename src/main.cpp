@@ -1,11 +1,8 @@
 // mis: keeps a list of student records in a console dialog.
-#include <fcntl.h>
 #include <langinfo.h>
 #include <unistd.h>
 
-#include <cerrno>
 #include <clocale>
-#include <csignal>
 #include <new>
 #include <string_view>
 
@@ -15,6 +12,7 @@
 #include "console/terminal_text.h"
 #include "dialogs/program.h"
 #include "platform/file_system.h"
+#include "platform/streams.h"
 #include "platform/terminal_posix.h"
 #include "records/rescue.h"
 #include "stores/node_arena.h"
@@ -45,7 +43,8 @@ int runCommandLine(int argc, char** argv) {
     // A CSV export to "-" passes its bytes as they are, but not a data
     // file's control characters to a terminal.
     mis::TerminalTextOutput shown(out);
-    mis::OutputSink& bytes = isatty(STDOUT_FILENO) ? static_cast<mis::OutputSink&>(shown) : out;
+    mis::OutputSink& bytes =
+        mis::isTerminal(STDOUT_FILENO) ? static_cast<mis::OutputSink&>(shown) : out;
     status = mis::runArguments({argv + 1, static_cast<size_t>(argc - 1)},
                                {screen, out, bytes, err, mis::systemFileSystem(), blocks});
   } catch (const std::bad_alloc&) {
@@ -59,30 +58,16 @@ int runCommandLine(int argc, char** argv) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  // A standard descriptor that was closed is opened on /dev/null the wrong
-  // way round: the files the program opens never take its place, and
-  // output written to it fails, as it did, and is reported.
-  for (int fd : {STDIN_FILENO, STDOUT_FILENO, STDERR_FILENO}) {
-    if (fcntl(fd, F_GETFD) < 0 && errno == EBADF) {
-      int null = open("/dev/null", fd == STDIN_FILENO ? O_WRONLY : O_RDONLY);
-      if (null >= 0 && null != fd) {
-        dup2(null, fd);
-        close(null);
-      }
-    }
-  }
-  // A write past a file-size limit fails with an error (an export says so)
-  // instead of killing the program.
-  std::signal(SIGXFSZ, SIG_IGN);
+  mis::prepareStandardStreams();
   if (argc > 1) return runCommandLine(argc, argv);
   mis::FdOutput err(STDERR_FILENO);
   if (!mis::enoughMemoryToStart()) {
     err.write(mis::kNoMemoryToStart);
     return 1;
   }
-  // Output nobody reads any more is dropped (see FdOutput); the dialog goes
-  // on instead of dying of SIGPIPE, maybe with the terminal's echo off.
-  std::signal(SIGPIPE, SIG_IGN);
+  // The dialog goes on when nobody reads its output any more, instead of
+  // dying of SIGPIPE, maybe with the terminal's echo off.
+  mis::keepWritingToClosedPipes();
   // The terminal's character set, for the console's code page and for the
   // key pause, which reads a key that sends a multibyte character whole.
   // Short of memory the locale cannot be loaded, and memory is short.

@@ -21,6 +21,7 @@
 #include "platform/file_name_windows.h"
 #include "platform/file_system.h"
 #include "platform/terminal_windows.h"
+#include "platform/wide_windows.h"
 #include "records/rescue.h"
 #include "stores/linked_store.h"
 #include "stores/node_arena.h"

@@ -1,6 +1,6 @@
-// Standard input in a Windows console, and conversions between its code
-// pages and UTF-16. (How the console's code page converts GBK output and
-// typed record text is in console/codepage.h.)
+// Standard input in a Windows console, and UTF-8 text shown in its code
+// page. (How the console's code page converts GBK output and typed record
+// text is in console/codepage.h; text as UTF-16 in wide_windows.h.)
 #pragma once
 
 #include <optional>
@@ -27,12 +27,6 @@ class ConsoleLineInput : public InputSource {
   size_t pos_ = 0;
   wchar_t heldSurrogate_ = 0;  // the first half of a pair split between reads
 };
-
-// Text of code page `cp` as UTF-16, and back. With `strict`, nullopt for
-// bytes that are no text there, or for a character the code page lacks;
-// otherwise such bytes become U+FFFD and such characters "?".
-std::optional<std::wstring> toWide(unsigned cp, std::string_view bytes, bool strict);
-std::optional<std::string> fromWide(unsigned cp, std::wstring_view wide, bool strict);
 
 // Text in UTF-8 (messages and help that name files given on the command
 // line) shown on a console of code page `codePage`; each write is converted

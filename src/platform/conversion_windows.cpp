@@ -3,7 +3,7 @@
 
 #include <windows.h>
 
-#include "platform/console_windows.h"
+#include "platform/wide_windows.h"
 
 namespace mis {
 

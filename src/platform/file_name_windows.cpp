@@ -1,6 +1,9 @@
+// File names typed at the console or given on the command line, as UTF-16.
 #include "platform/file_name_windows.h"
 
 #include <windows.h>
+
+#include "platform/wide_windows.h"
 
 namespace mis {
 
@@ -17,18 +20,8 @@ unsigned fileNameCodePage() {
                                                                  : CP_ACP;
 }
 
-std::optional<std::wstring> wideText(unsigned codePage, std::string_view bytes) {
-  if (bytes.empty()) return std::wstring();
-  int size = static_cast<int>(bytes.size());
-  int n = MultiByteToWideChar(codePage, MB_ERR_INVALID_CHARS, bytes.data(), size, nullptr, 0);
-  if (n <= 0) return std::nullopt;
-  std::wstring wide(static_cast<size_t>(n), L'\0');
-  MultiByteToWideChar(codePage, MB_ERR_INVALID_CHARS, bytes.data(), size, wide.data(), n);
-  return wide;
-}
-
 std::optional<std::wstring> typedFileName(const std::string& name) {
-  return wideText(fileNameCodePage(), name);
+  return toWide(fileNameCodePage(), name, true);
 }
 
 }  // namespace mis

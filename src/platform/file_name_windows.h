@@ -7,10 +7,6 @@
 
 namespace mis {
 
-// Text of code page `codePage` as UTF-16; nullopt for bytes that are no text
-// there. (File names and record text both go through it.)
-std::optional<std::wstring> wideText(unsigned codePage, std::string_view bytes);
-
 // A file name as UTF-16. A name typed at the console is in the console's
 // input code page when standard input is a console, else in the system's
 // ANSI code page, as a plain fopen would take it; after

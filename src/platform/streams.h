@@ -54,4 +54,18 @@ class FdOutput : public OutputSink {
   int lost_ = 0;
 };
 
+#ifndef _WIN32
+// Before anything else is opened: a standard descriptor that was closed is
+// opened on /dev/null the wrong way round, so that the files the program
+// opens never take its place and output written to it fails, as it did, and
+// is reported; and a write past a file-size limit fails with an error (an
+// export says so) instead of ending the program (SIGXFSZ ignored).
+void prepareStandardStreams();
+// Output that nobody reads any more fails and is dropped (see FdOutput)
+// instead of ending the program (SIGPIPE ignored).
+void keepWritingToClosedPipes();
+// Whether descriptor `fd` is a terminal.
+bool isTerminal(int fd);
+#endif
+
 }  // namespace mis

@@ -2,10 +2,12 @@
 // descriptors, retried when a signal interrupts them.
 #include "platform/streams.h"
 
+#include <fcntl.h>
 #include <poll.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <csignal>
 
 namespace mis {
 
@@ -38,5 +40,22 @@ void FdOutput::write(std::string_view bytes) {
 void FdOutput::close() {
   if (::close(fd_) != 0 && lost_ == 0) lost_ = errno;
 }
+
+void prepareStandardStreams() {
+  for (int fd : {STDIN_FILENO, STDOUT_FILENO, STDERR_FILENO}) {
+    if (fcntl(fd, F_GETFD) < 0 && errno == EBADF) {
+      int null = ::open("/dev/null", fd == STDIN_FILENO ? O_WRONLY : O_RDONLY);
+      if (null >= 0 && null != fd) {
+        dup2(null, fd);
+        ::close(null);
+      }
+    }
+  }
+  std::signal(SIGXFSZ, SIG_IGN);
+}
+
+void keepWritingToClosedPipes() { std::signal(SIGPIPE, SIG_IGN); }
+
+bool isTerminal(int fd) { return isatty(fd) == 1; }
 
 }  // namespace mis
