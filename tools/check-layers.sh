@@ -3,9 +3,10 @@
 # "folder/file.h" names, only the folders its own folder may use:
 #   src/platform platform             src/console  console, platform
 #   src/records  records, console, platform
-#   src/stores   stores, records, console, platform
-#   src/dialogs  dialogs, stores, records, console, platform
-#   src/commands commands, records, console, platform
+#   src/saving   saving, records, console, platform
+#   src/stores   stores, saving, records, console, platform
+#   src/dialogs  dialogs, stores, saving, records, console, platform
+#   src/commands commands, saving, records, console, platform
 #   src/main*.cpp, tests/support, tests/*.cpp   anything (wiring and harness)
 #   tests/X      what src/X may, and support (tests/support), tools (datagen)
 #   tools        tools, records
@@ -19,10 +20,11 @@ may_include() {
     src/platform) echo platform ;;
     src/console) echo console platform ;;
     src/records) echo records console platform ;;
-    src/stores) echo stores records console platform ;;
-    src/dialogs) echo dialogs stores records console platform ;;
-    src/commands) echo commands records console platform ;;
-    tests/platform | tests/console | tests/records | tests/stores | tests/dialogs | tests/commands)
+    src/saving) echo saving records console platform ;;
+    src/stores) echo stores saving records console platform ;;
+    src/dialogs) echo dialogs stores saving records console platform ;;
+    src/commands) echo commands saving records console platform ;;
+    tests/platform | tests/console | tests/records | tests/saving | tests/stores | tests/dialogs | tests/commands)
       echo "$(may_include "src/${1#tests/}") support tools" ;;
     tools) echo tools records ;;
     *) echo '*' ;;

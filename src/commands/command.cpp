@@ -6,7 +6,7 @@
 #include "records/data_file.h"
 #include "records/sheet_text.h"
 #include "records/utf8_text.h"
-#include "records/write_report.h"
+#include "saving/write_report.h"
 
 namespace mis {
 
@@ -71,8 +71,13 @@ bool forEachRecord(const std::string& name, const CommandIo& io,
   return true;
 }
 
-bool reportWrite(WriteResult result, const std::string& name, const std::string& kept,
+bool reportWrite(WriteResult result, const std::string& name, const WriteNotes& notes,
                  const CommandIo& io) {
+  if (!notes.leftOver.empty()) {
+    complain(io, std::string(kLeftOverCommand) + quoted(name) + std::string(kLeftOverCommandMore) +
+                     quoted(notes.leftOver));
+  }
+  const std::string& kept = notes.kept;
   if (result == WriteResult::NoMemory) {
     io.err.write(kNotEnoughMemory);
     return false;

@@ -9,8 +9,8 @@
 #include <vector>
 
 #include "commands/command_io.h"
-#include "records/export_file.h"
 #include "records/record.h"
+#include "saving/export_file.h"
 
 namespace mis {
 
@@ -33,9 +33,10 @@ void complain(const CommandIo& io, const std::string& text);
 bool forEachRecord(const std::string& name, const CommandIo& io,
                    const std::function<void(const Data&)>& each);
 
-// Says why a write of `name` failed; true when it did not. `kept` names the
-// file that holds a cut file's earlier bytes.
-bool reportWrite(WriteResult result, const std::string& name, const std::string& kept,
+// Says why a write of `name` failed; true when it did not. The notes name
+// the file that holds a cut file's earlier bytes, and a backup an earlier
+// export left, which is said first.
+bool reportWrite(WriteResult result, const std::string& name, const WriteNotes& notes,
                  const CommandIo& io);
 
 // False, with one line that names --force, where `name` exists and --force

@@ -57,10 +57,10 @@ int exportWorkbook(const std::string& dataName, const std::string& bookName,
   for (const XlsxWritten::Inexact& bad : book.inexact) {
     complain(io, inexactField(dataName, bad.record, bad.field));
   }
-  std::string kept;
+  WriteNotes notes;
   WriteResult result = writeExportFile(
-      io.files, bookName, FileMode::Binary, [&](FileWriter& file) { file.write(*bytes); }, &kept);
-  return reportWrite(result, bookName, kept, io) ? kDone : kFailed;
+      io.files, bookName, FileMode::Binary, [&](FileWriter& file) { file.write(*bytes); }, &notes);
+  return reportWrite(result, bookName, notes, io) ? kDone : kFailed;
 }
 
 }  // namespace
@@ -101,15 +101,15 @@ int exportRecords(const Call& call, const CommandIo& io) {
     sink.write(block);
   };
   WriteResult result = WriteResult::Written;
-  std::string kept;
+  WriteNotes notes;
   if (csvName == "-") {
     write(io.bytes);
   } else {
     result = writeExportFile(
-        io.files, csvName, FileMode::Binary, [&](FileWriter& file) { write(file); }, &kept);
+        io.files, csvName, FileMode::Binary, [&](FileWriter& file) { write(file); }, &notes);
   }
   for (const std::string& bad : badFields) complain(io, bad);
-  return reportWrite(result, csvName, kept, io) ? kDone : kFailed;
+  return reportWrite(result, csvName, notes, io) ? kDone : kFailed;
 }
 
 }  // namespace mis

@@ -43,7 +43,7 @@ int importRoster(const Call& call, const CommandIo& io) {
     return kFailed;
   }
   if (!mayReplace(call, dataName, io)) return kFailed;
-  std::string kept;
+  WriteNotes notes;
   WriteResult result = writeExportFile(
       io.files, dataName, FileMode::Binary,
       [&](FileWriter& file) {
@@ -53,8 +53,8 @@ int importRoster(const Call& call, const CommandIo& io) {
           file.write(std::string_view(reinterpret_cast<const char*>(bytes), kRecordSize));
         }
       },
-      &kept);
-  if (!reportWrite(result, dataName, kept, io)) return kFailed;
+      &notes);
+  if (!reportWrite(result, dataName, notes, io)) return kFailed;
   io.out.write(std::to_string(roster.records.size()) + " records written to " +
                terminalText(dataName) + " (" + rosterForm(roster) + ")\n");
   return kDone;

@@ -2,7 +2,7 @@
 
 #include "console/terminal_text.h"
 #include "dialogs/messages.h"
-#include "records/write_report.h"
+#include "saving/write_report.h"
 
 namespace mis {
 
@@ -15,7 +15,11 @@ bool isPartOfSource(FileSystem& files, const std::string& name, const Source& so
   return info && sameFile(*info, *source.partOf);
 }
 
-void reportExport(Console& console, WriteResult result, const std::string& kept) {
+void reportExport(Console& console, WriteResult result, const WriteNotes& notes) {
+  if (!notes.leftOver.empty()) {
+    console.printLine(std::string(kLeftOverDialog) + terminalText(notes.leftOver) + ".");
+  }
+  const std::string& kept = notes.kept;
   if (result == WriteResult::NoMemory) {
     console.errorLine(kNotEnoughSpace);
     return;

@@ -13,21 +13,23 @@
 #include "console/console.h"
 #include "dialogs/loading.h"
 #include "dialogs/messages.h"
-#include "records/export_file.h"
 #include "records/record.h"
+#include "saving/export_file.h"
 #include "stores/store.h"
 
 namespace mis {
 
 // "Complete!", or the error line that says why the file was not written;
-// after Cut, a second line says where its earlier bytes are (`kept`).
-void reportExport(Console& console, WriteResult result, const std::string& kept);
+// a second line where there is more to say (where a cut file's earlier
+// bytes are); before either, a line names the backup an earlier export left.
+void reportExport(Console& console, WriteResult result, const WriteNotes& notes);
 
 // Whether `name` is the file that `source` was loaded from only in part.
 bool isPartOfSource(FileSystem& files, const std::string& name, const Source& source);
 
-// Whether the file holds every record. The file the records were loaded
-// from only in part is left as it is, with one line that says so.
+// Whether a file holds every record (a device or a FIFO holds none). The
+// file the records were loaded from only in part is left as it is, with
+// one line that says so.
 template <Store S>
 bool outputFile(Console& console, FileSystem& files, const S& store, const Source& source) {
   console.lineDiscard();
@@ -44,7 +46,7 @@ bool outputFile(Console& console, FileSystem& files, const S& store, const Sourc
     return false;
   }
   WriteResult result;
-  std::string kept;
+  WriteNotes notes;
   try {
     if constexpr (S::kExport == ExportFormat::Text) {
       result = writeExportFile(
@@ -56,7 +58,7 @@ bool outputFile(Console& console, FileSystem& files, const S& store, const Sourc
               return true;
             });
           },
-          &kept);
+          &notes);
     } else {
       result = writeExportFile(
           files, name, FileMode::Binary,
@@ -68,12 +70,12 @@ bool outputFile(Console& console, FileSystem& files, const S& store, const Sourc
               return true;
             });
           },
-          &kept);
+          &notes);
     }
   } catch (const std::bad_alloc&) {
     result = WriteResult::NoMemory;
   }
-  reportExport(console, result, kept);
+  reportExport(console, result, notes);
   return result == WriteResult::Written;
 }
 

@@ -42,7 +42,11 @@ enum class OpenError { None, Missing, Exists, NameTooLong, Refused };
 struct Opened {
   FileHandle handle = kNoFile;
   OpenError error = OpenError::None;
+  // openToWrite made the file: its name was a link that led nowhere.
+  bool created = false;
 };
+
+enum class LockResult { Locked, Busy, NoLocks };
 
 class FileSystem {
  public:
@@ -54,7 +58,8 @@ class FileSystem {
   // Opens an existing file to write the way creating it would, so that the
   // system's own checks decide (permission, protected links, a folder, a
   // FIFO without a reader: Refused), but without emptying it and without
-  // waiting; writing starts at its beginning.
+  // waiting; writing starts at its beginning. A link that leads nowhere
+  // gets its file made (`created`).
   virtual Opened openToWrite(const std::string& name) = 0;
   // Creates a new file to read and write in the folder of `name`, never
   // an existing file and never through a link; `ownerOnly`: no one else may
@@ -65,13 +70,18 @@ class FileSystem {
   virtual Opened createTemporary(const std::string& name, bool ownerOnly) = 0;
   // Closes a temporary and puts it in the place of `target` in one step,
   // replacing what is there; false when that fails, and the temporary is
-  // gone.
+  // gone. The new name is on the disk only once syncFolder(target) is done.
   virtual bool commit(FileHandle temporary, const std::string& target) = 0;
   // Closes a temporary and removes it.
   virtual void discard(FileHandle temporary) = 0;
   // Closes a temporary and keeps it for good under the name it was created
   // for; false when it cannot have that name.
   virtual bool keep(FileHandle temporary) = 0;
+  // Removes the name `name` (never a folder's).
+  virtual bool remove(const std::string& name) = 0;
+  // Waits until the names in the folder of `name` are on the disk, as a
+  // file's bytes are after sync.
+  virtual bool syncFolder(const std::string& name) = 0;
 
   // The bytes read (0 at the end, -1 on an error); the bytes written (-1 on
   // an error).
@@ -87,17 +97,26 @@ class FileSystem {
   // What `name` itself is, a link not followed; nullopt when nothing has
   // that name.
   virtual std::optional<FileInfo> statName(const std::string& name) = 0;
+  // The name the open file has, every link on the way resolved; nullopt
+  // where the system does not tell.
+  virtual std::optional<std::string> pathOf(FileHandle file) = 0;
 
-  // Takes a lock on a file open to write that other exports of it take too,
-  // waiting a few seconds for one that holds it; false when it stays taken.
-  // Where the file system has no such locks the file is written without.
-  // Until the file is closed, signals that would end the program wait too,
-  // so that a file written in place is never left half written.
-  virtual bool lock(FileHandle file) = 0;
+  // Takes, without waiting, a lock on a file open to write that other
+  // exports of it take too; unlock (or closing the file) lets it go.
+  virtual LockResult tryLock(FileHandle file) = 0;
+  virtual void unlock(FileHandle file) = 0;
+  // Waits that long, as between two tries of a lock.
+  virtual void pause(unsigned milliseconds) = 0;
 
   // Gives `temporary` the owner, group and permissions of `target`; false
-  // when it cannot have them all.
+  // when it cannot have them all. Writing may clear a set-id bit: given
+  // again once the content is written, they stay.
   virtual bool copyOwnership(FileHandle target, FileHandle temporary) = 0;
+  // Gives `temporary` the extended attributes and the ACL of `target`;
+  // false unless every one of them took.
+  virtual bool copyAttributes(FileHandle target, FileHandle temporary) = 0;
+  // The user's home folder; empty when there is none.
+  virtual std::string homeFolder() = 0;
 
   // The length of the folder part of `name`, its last separator included
   // (0 for a name in the current folder).

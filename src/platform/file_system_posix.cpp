@@ -85,11 +85,6 @@ void release(Temporary& t, bool keepName) {
   updateHook();
 }
 
-// The file locked to be written in place, and the exit hooks held until it
-// is closed.
-int gLocked = -1;
-std::optional<ExitHooksHeld> gLockHeld;
-
 void removeAtExit() {
   ExitHooksHeld held;
   removeNamed();
@@ -137,13 +132,16 @@ class PosixFileSystem : public FileSystem {
   }
 
   Opened openToWrite(const std::string& name) override {
+    // Whether the name leads to a file yet: a link may lead nowhere.
+    struct stat st;
+    bool missing = ::stat(name.c_str(), &st) != 0 && errno == ENOENT;
     // O_CREAT as creating would, so that protected FIFOs and regular files
     // in sticky folders are refused too; no O_TRUNC yet.
     int fd = ::open(name.c_str(), O_WRONLY | O_CREAT | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, 0666);
     if (fd < 0) return {kNoFile, openError(errno)};
     // A FIFO with a reader: writes wait for the reader as usual.
     fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK);
-    return {fd, OpenError::None};
+    return {fd, OpenError::None, missing};
   }
 
   Opened createTemporary(const std::string& name, bool ownerOnly) override {
@@ -210,6 +208,18 @@ class PosixFileSystem : public FileSystem {
     return named;
   }
 
+  bool remove(const std::string& name) override { return ::unlink(name.c_str()) == 0; }
+
+  bool syncFolder(const std::string& name) override {
+    std::string folder = name.substr(0, folderLength(name));
+    int fd = ::open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) return false;
+    // Some file systems cannot sync a folder, and say so: nothing more can be done there.
+    bool ok = ::fsync(fd) == 0 || errno == EINVAL || errno == EROFS;
+    ::close(fd);
+    return ok;
+  }
+
   long read(FileHandle file, unsigned char* buffer, size_t size) override {
     for (;;) {
       ssize_t n = ::read(static_cast<int>(file), buffer, size);
@@ -241,29 +251,19 @@ class PosixFileSystem : public FileSystem {
     return ::lseek(static_cast<int>(file), 0, SEEK_SET) == 0;
   }
 
-  bool lock(FileHandle file) override {
-    int fd = static_cast<int>(file);
-    if (gLocked >= 0) return false;
-    // 10 ms at a time for ten seconds.
-    for (int tries = 1; ::flock(fd, LOCK_EX | LOCK_NB) != 0; ++tries) {
-      if (errno == EINTR) continue;
-      if (errno != EWOULDBLOCK) break;  // no such locks here
-      if (tries == 1000) return false;
-      ::poll(nullptr, 0, 10);
+  LockResult tryLock(FileHandle file) override {
+    for (;;) {
+      if (::flock(static_cast<int>(file), LOCK_EX | LOCK_NB) == 0) return LockResult::Locked;
+      if (errno == EWOULDBLOCK) return LockResult::Busy;
+      if (errno != EINTR) return LockResult::NoLocks;
     }
-    gLockHeld.emplace();
-    gLocked = fd;
-    return true;
   }
 
-  bool close(FileHandle file) override {
-    bool closed = ::close(static_cast<int>(file)) == 0;
-    if (file == gLocked) {
-      gLocked = -1;
-      gLockHeld.reset();
-    }
-    return closed;
-  }
+  void unlock(FileHandle file) override { ::flock(static_cast<int>(file), LOCK_UN); }
+
+  void pause(unsigned milliseconds) override { ::poll(nullptr, 0, static_cast<int>(milliseconds)); }
+
+  bool close(FileHandle file) override { return ::close(static_cast<int>(file)) == 0; }
 
   std::optional<FileInfo> stat(FileHandle file) override {
     struct stat st;
@@ -282,6 +282,54 @@ class PosixFileSystem : public FileSystem {
     if (errno == ENOENT || errno == ENOTDIR) return std::nullopt;
     // Something is there that cannot be looked at: opening it decides.
     return FileInfo{};
+  }
+
+  std::optional<std::string> pathOf(FileHandle file) override {
+#ifdef __linux__
+    char link[32];
+    std::snprintf(link, sizeof link, "/proc/self/fd/%d", static_cast<int>(file));
+    char path[PATH_MAX];
+    ssize_t n = ::readlink(link, path, sizeof path);
+    if (n <= 0 || static_cast<size_t>(n) >= sizeof path || path[0] != '/') return std::nullopt;
+    return std::string(path, static_cast<size_t>(n));
+#else
+    (void)file;
+    return std::nullopt;
+#endif
+  }
+
+  bool copyAttributes(FileHandle target, FileHandle temporary) override {
+#ifdef __linux__
+    int from = static_cast<int>(target), to = static_cast<int>(temporary);
+    ssize_t size = ::flistxattr(from, nullptr, 0);
+    if (size == 0 || (size < 0 && (errno == ENOTSUP || errno == ENOSYS))) return true;
+    if (size < 0) return false;
+    std::string names(static_cast<size_t>(size), '\0');
+    size = ::flistxattr(from, names.data(), names.size());
+    if (size < 0) return false;
+    names.resize(static_cast<size_t>(size));
+    std::string value;
+    for (size_t at = 0; at < names.size(); at += std::strlen(names.c_str() + at) + 1) {
+      const char* name = names.c_str() + at;
+      ssize_t length = ::fgetxattr(from, name, nullptr, 0);
+      if (length < 0) return false;
+      value.resize(static_cast<size_t>(length));
+      length = ::fgetxattr(from, name, value.data(), value.size());
+      if (length < 0 || ::fsetxattr(to, name, value.data(), static_cast<size_t>(length), 0) != 0) {
+        return false;
+      }
+    }
+    return true;
+#else
+    (void)target;
+    (void)temporary;
+    return true;
+#endif
+  }
+
+  std::string homeFolder() override {
+    const char* home = std::getenv("HOME");
+    return home != nullptr && home[0] == '/' ? home : "";
   }
 
   bool copyOwnership(FileHandle target, FileHandle temporary) override {

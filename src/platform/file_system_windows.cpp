@@ -30,10 +30,6 @@ struct Temporary {
 };
 Temporary gTemporaries[2];
 bool gHooked = false;  // the exit hook is set
-// Written in place (from lock() until it is closed), with the exit hooks
-// held, so that a control event waits for it before the program ends.
-HANDLE gLocked = nullptr;
-std::optional<ExitHooksHeld> gLockHeld;
 
 void removeAll() {
   ExitHooksHeld held;
@@ -223,34 +219,44 @@ class WindowsFileSystem : public FileSystem {
 
   // One byte far beyond the end of any file is locked, so that readers and
   // the file's own bytes are not locked out.
-  bool lock(FileHandle file) override {
-    setUp();
-    if (gLocked != nullptr) return false;
+  LockResult tryLock(FileHandle file) override {
     OVERLAPPED at{};
     at.OffsetHigh = 0x40000000;
-    // 10 ms at a time for ten seconds.
-    for (int tries = 1; !LockFileEx(
-             handleOf(file), LOCKFILE_EXCLUSIVE_LOCK | LOCKFILE_FAIL_IMMEDIATELY, 0, 1, 0, &at);
-         ++tries) {
-      if (GetLastError() != ERROR_LOCK_VIOLATION) break;  // no such locks here
-      if (tries == 1000) return false;
-      Sleep(10);
+    if (LockFileEx(handleOf(file), LOCKFILE_EXCLUSIVE_LOCK | LOCKFILE_FAIL_IMMEDIATELY, 0, 1, 0,
+                   &at)) {
+      return LockResult::Locked;
     }
-    gLockHeld.emplace();
-    gLocked = handleOf(file);
-    return true;
+    return GetLastError() == ERROR_LOCK_VIOLATION ? LockResult::Busy : LockResult::NoLocks;
   }
+
+  void unlock(FileHandle file) override {
+    OVERLAPPED at{};
+    at.OffsetHigh = 0x40000000;
+    UnlockFileEx(handleOf(file), 0, 1, 0, &at);
+  }
+
+  void pause(unsigned milliseconds) override { Sleep(milliseconds); }
 
   bool sync(FileHandle file) override { return FlushFileBuffers(handleOf(file)) != 0; }
 
-  bool close(FileHandle file) override {
-    bool closed = CloseHandle(handleOf(file)) != 0;
-    if (gLocked != nullptr && handleOf(file) == gLocked) {
-      gLocked = nullptr;
-      gLockHeld.reset();
-    }
-    return closed;
+  bool close(FileHandle file) override { return CloseHandle(handleOf(file)) != 0; }
+
+  bool remove(const std::string& name) override {
+    std::optional<std::wstring> path = wide(name);
+    return path && DeleteFileW(path->c_str()) != 0;
   }
+
+  // A folder cannot be synced here: the moves are made with
+  // MOVEFILE_WRITE_THROUGH, and ReplaceFileW's journal keeps the names.
+  bool syncFolder(const std::string&) override { return true; }
+
+  // Links are written through, in place.
+  std::optional<std::string> pathOf(FileHandle) override { return std::nullopt; }
+
+  // The security goes with ReplaceFileW.
+  bool copyAttributes(FileHandle, FileHandle) override { return true; }
+
+  std::string homeFolder() override { return ""; }
 
   // A replaced file keeps its security and attributes (ReplaceFileW and
   // copyOwnership): `attributes` stays false.

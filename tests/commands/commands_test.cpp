@@ -10,6 +10,7 @@
 
 #include <chrono>
 #include <cstdio>
+#include <functional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -726,10 +727,11 @@ TEST(Commands, AFailedWriteInPlaceSaysWhatTheFileHolds) {
       files.put("in.csv", "number,name,gender,score\nS1,Tom,M,90\n");
       files.put(call.target, "EARLIER");
       files.link(call.target, "other");
+      // The first sync is the backup's.
       if (restored) {
-        files.fail(FakeFileSystem::Op::Sync);
+        files.fail(FakeFileSystem::Op::Sync, 2);
       } else {
-        files.failFrom(FakeFileSystem::Op::Sync);
+        files.failFrom(FakeFileSystem::Op::Sync, 2);
       }
       std::vector<const char*> argv;
       for (const std::string& arg : call.args) argv.push_back(arg.c_str());
@@ -738,10 +740,41 @@ TEST(Commands, AFailedWriteInPlaceSaysWhatTheFileHolds) {
       EXPECT_EQ(err.text, restored ? "mis: cannot write 'out'; an earlier file of that name is "
                                      "unchanged\n"
                                    : "mis: cannot write 'out'; it may be cut; its earlier bytes "
-                                     "are kept in 'out.4711.tmp'\n")
+                                     "are kept in 'out.mis-backup'\n")
           << call.args[0];
-      EXPECT_EQ(files.bytes(restored ? "other" : "out.4711.tmp"), "EARLIER") << call.args[0];
+      EXPECT_EQ(files.bytes(restored ? "other" : "out.mis-backup"), "EARLIER") << call.args[0];
     }
+  }
+}
+
+// A file that must be written in place and cannot be is refused with the
+// reason, and stays as it was.
+TEST(Commands, ARefusalToWriteInPlaceSaysWhy) {
+  const std::string data = datagen::encode(datagen::sampleClass());
+  const struct {
+    const char* what;
+    std::function<void(FakeFileSystem&)> setUp;
+    std::string line;
+  } cases[] = {
+      {"no place for a backup",
+       [](FakeFileSystem& fs) { fs.failFrom(FakeFileSystem::Op::CreateTemporary); },
+       "mis: cannot write 'out' in place: no copy of its earlier bytes could be made beside it, "
+       "in the current folder or in the home folder; it is unchanged\n"},
+      {"no locks", [](FakeFileSystem& fs) { fs.locks = false; },
+       "mis: cannot write 'out' in place: its file system has no locks to keep another export "
+       "out; it is unchanged\n"},
+  };
+  for (const auto& c : cases) {
+    FakeFileSystem files;
+    files.put("class.dat", data);
+    files.put("out", "EARLIER");
+    files.link("out", "other");
+    c.setUp(files);
+    StringOutput screen, out, bytes, err;
+    std::vector<const char*> argv = {"export", "--force", "class.dat", "out"};
+    EXPECT_EQ(runArguments(argv, {screen, out, bytes, err, files}), 1);
+    EXPECT_EQ(err.text, c.line) << c.what;
+    EXPECT_EQ(files.bytes("other"), "EARLIER") << c.what;
   }
 }
 

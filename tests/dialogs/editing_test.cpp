@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "records/rescue.h"
+#include "support/fake_file_system.h"
 #include "support/fixture.h"
 
 namespace mis::test {
@@ -267,6 +268,39 @@ TEST(Editing, ARescueSeesOnlyWholeEdits) {
     EXPECT_EQ(rescue.watched, f.file("data.dat"));
     using Seen = std::vector<std::optional<std::string>>;
     EXPECT_EQ(seen, (Seen{std::nullopt, inserted, deleted, changed, std::nullopt})) << name(st);
+  }
+}
+
+// Only a regular file holds the records: an export to a device (as
+// /dev/null, a terminal or a FIFO) says "Complete!", and the edit is still
+// one that no file has.
+TEST(Editing, AnExportToADeviceIsNoSaving) {
+  const std::vector<Data> records = {record(1, "S1", "a", true, 50)};
+  const std::string edited =
+      datagen::encode({record(1, "S1", "a", true, 50), record(2, "S9", "z", true, 77)});
+  for (Structure st : kBothStructures) {
+    const std::string target = st == Structure::Sequential ? "out.txt" : "out";
+    for (bool device : {true, false}) {
+      FakeFileSystem files;
+      files.put("data.dat", datagen::encode(records));
+      if (device) {
+        FakeFileSystem::File node;
+        node.kind = FileKind::Device;
+        files.add(target, node);
+      }
+      SnapshotRescue rescue;
+      // What a rescue would write as the last key is read, after the export.
+      std::optional<std::string> last;
+      TappedInput in(loadAnswers(st, "data.dat") + "2\npw\n1\n1\nS9 z\n1\n77\n4\n1\n4\nout\n5\n4\n",
+                     [&] { last = rescue.rescued(); });
+      StringOutput out;
+      NoTerminal terminal;
+      EXPECT_EQ(runProgram({in, out, terminal, heapNodeAllocator(), files, nullptr, &rescue}), 0);
+      EXPECT_NE(out.text.find("Please input the name of the file:\nComplete!\n"), std::string::npos)
+          << name(st);
+      EXPECT_EQ(last, device ? std::optional(edited) : std::nullopt)
+          << name(st) << (device ? ", a device" : ", a file");
+    }
   }
 }
 

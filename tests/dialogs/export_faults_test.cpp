@@ -56,20 +56,21 @@ TEST(ExportFaults, AFailedWriteInPlaceSaysWhereTheEarlierBytesAre) {
       FakeFixture f(records);
       f.files.put(target, "EARLIER");
       f.files.link(target, "other");
+      // The first sync is the backup's.
       if (restored) {
-        f.files.fail(Op::Sync);
+        f.files.fail(Op::Sync, 2);
       } else {
-        f.files.failFrom(Op::Sync);
+        f.files.failFrom(Op::Sync, 2);
       }
       Driven d = f.run(st, "1\n4\nout\n5\n4\n");
       std::string lines = restored
                               ? failed
                               : failed + "\aERR: The file may be cut; its earlier bytes are in " +
-                                    target + ".4711.tmp.\n";
+                                    target + ".mis-backup.\n";
       EXPECT_EQ(d.out, studentListText() + "Please input the name of the file:\n" + lines +
                            studentListText() + mainMenuText())
           << name(st);
-      EXPECT_EQ(f.files.bytes(restored ? "other" : target + ".4711.tmp"), "EARLIER") << name(st);
+      EXPECT_EQ(f.files.bytes(restored ? "other" : target + ".mis-backup"), "EARLIER") << name(st);
       EXPECT_EQ(f.files.openFiles(), 0u);
     }
   }

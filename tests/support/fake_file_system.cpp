@@ -108,7 +108,7 @@ bool FakeFileSystem::folderExists(const std::string& name) const {
 
 bool FakeFileSystem::folderWritable(const std::string& name) const {
   size_t length = folderLength(name);
-  return length == 0 || find(name.substr(0, length - 1))->writable;
+  return length == 0 ? currentFolderWritable : find(name.substr(0, length - 1))->writable;
 }
 
 FakeFileSystem::Node* FakeFileSystem::node(FileHandle file) {
@@ -129,14 +129,14 @@ void FakeFileSystem::bind(const std::string& name, std::shared_ptr<Node> node) {
   names_[name] = std::move(node);
 }
 
-FileHandle FakeFileSystem::openHandle(std::shared_ptr<Node> node) {
+FileHandle FakeFileSystem::openHandle(std::shared_ptr<Node> node, const std::string& name) {
   for (size_t i = 0; i < open_.size(); ++i) {
     if (open_[i].node == nullptr) {
-      open_[i] = {std::move(node), 0};
+      open_[i] = {std::move(node), 0, name};
       return static_cast<FileHandle>(i);
     }
   }
-  open_.push_back({std::move(node), 0});
+  open_.push_back({std::move(node), 0, name});
   return static_cast<FileHandle>(open_.size() - 1);
 }
 
@@ -155,7 +155,7 @@ FileHandle FakeFileSystem::openToRead(const std::string& name) {
   if (failing(Op::OpenToRead)) return kNoFile;
   auto found = names_.find(followed(name));
   if (found == names_.end()) return kNoFile;
-  return openHandle(found->second);
+  return openHandle(found->second, found->first);
 }
 
 Opened FakeFileSystem::openToWrite(const std::string& linkedName) {
@@ -163,7 +163,8 @@ Opened FakeFileSystem::openToWrite(const std::string& linkedName) {
   const std::string name = followed(linkedName);
   if (tooLong(name)) return {kNoFile, OpenError::NameTooLong};
   auto found = names_.find(name);
-  if (found == names_.end()) {
+  bool created = found == names_.end();
+  if (created) {
     // As O_CREAT would, where the folder exists.
     if (!folderExists(name)) return {kNoFile, OpenError::Missing};
     if (!folderWritable(name)) return {kNoFile, OpenError::Refused};
@@ -175,7 +176,7 @@ Opened FakeFileSystem::openToWrite(const std::string& linkedName) {
   if (file.kind == FileKind::Folder || file.kind == FileKind::Pipe || !file.writable) {
     return {kNoFile, OpenError::Refused};
   }
-  return {openHandle(found->second), OpenError::None};
+  return {openHandle(found->second, name), OpenError::None, created};
 }
 
 Opened FakeFileSystem::createTemporary(const std::string& name, bool) {
@@ -186,7 +187,7 @@ Opened FakeFileSystem::createTemporary(const std::string& name, bool) {
   if (tooLong(name)) return {kNoFile, OpenError::NameTooLong};
   auto made = make(File{});
   bind(name, made);
-  FileHandle handle = openHandle(std::move(made));
+  FileHandle handle = openHandle(std::move(made), name);
   temporaries_[handle] = name;
   return {handle, OpenError::None};
 }
@@ -204,6 +205,7 @@ bool FakeFileSystem::commit(FileHandle temporary, const std::string& target) {
   erase(name);
   if (!closed || !fits || failing(Op::Commit)) return false;
   bind(target, std::move(moved));
+  unsyncedFolders.insert(folderOf(target));
   return true;
 }
 
@@ -226,7 +228,25 @@ bool FakeFileSystem::keep(FileHandle temporary) {
     return false;
   }
   kept.push_back(name);
+  unsyncedFolders.insert(folderOf(name));
   return true;
+}
+
+bool FakeFileSystem::remove(const std::string& name) {
+  if (failing(Op::Remove) || names_.count(name) == 0) return false;
+  if (names_.at(name)->file.kind == FileKind::Folder) return false;
+  erase(name);
+  return true;
+}
+
+bool FakeFileSystem::syncFolder(const std::string& name) {
+  if (failing(Op::SyncFolder)) return false;
+  unsyncedFolders.erase(folderOf(name));
+  return true;
+}
+
+std::string FakeFileSystem::folderOf(const std::string& name) const {
+  return name.substr(0, folderLength(name));
 }
 
 long FakeFileSystem::read(FileHandle file, unsigned char* buffer, size_t size) {
@@ -278,11 +298,14 @@ bool FakeFileSystem::rewind(FileHandle file) {
   return true;
 }
 
-bool FakeFileSystem::lock(FileHandle file) {
-  if (node(file) == nullptr || failing(Op::Lock)) return false;
+LockResult FakeFileSystem::tryLock(FileHandle file) {
+  if (node(file) == nullptr || !locks) return LockResult::NoLocks;
+  if (failing(Op::Lock)) return LockResult::Busy;
   locked_.insert(file);
-  return true;
+  return LockResult::Locked;
 }
+
+void FakeFileSystem::unlock(FileHandle file) { locked_.erase(file); }
 
 bool FakeFileSystem::sync(FileHandle file) { return node(file) != nullptr && !failing(Op::Sync); }
 
@@ -312,10 +335,25 @@ std::optional<FileInfo> FakeFileSystem::statName(const std::string& name) {
   return infoOf(*found->second);
 }
 
+std::optional<std::string> FakeFileSystem::pathOf(FileHandle file) {
+  if (node(file) == nullptr) return std::nullopt;
+  return open_[static_cast<size_t>(file)].name;
+}
+
 bool FakeFileSystem::copyOwnership(FileHandle target, FileHandle temporary) {
   Node* from = node(target);
   if (from == nullptr || node(temporary) == nullptr || failing(Op::CopyOwnership)) return false;
   return from->file.ownerKept;
+}
+
+bool FakeFileSystem::copyAttributes(FileHandle target, FileHandle temporary) {
+  Node* from = node(target);
+  Node* to = node(temporary);
+  if (from == nullptr || to == nullptr || failing(Op::CopyAttributes)) return false;
+  if (!from->file.attributes) return true;
+  if (!from->file.attributesKept) return false;
+  to->file.attributes = true;
+  return true;
 }
 
 size_t FakeFileSystem::folderLength(std::string_view name) const {

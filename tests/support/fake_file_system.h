@@ -37,6 +37,9 @@ class FakeFileSystem : public FileSystem {
     CopyOwnership,
     Commit,
     Keep,
+    Remove,
+    SyncFolder,
+    CopyAttributes,
   };
 
   struct File {
@@ -49,6 +52,8 @@ class FakeFileSystem : public FileSystem {
     bool ownerKept = true;
     // Extended attributes or an ACL.
     bool attributes = false;
+    // false: a temporary cannot take them.
+    bool attributesKept = true;
   };
 
   // Names of files (not folders) may be at most this long, as on most
@@ -106,6 +111,14 @@ class FakeFileSystem : public FileSystem {
   size_t sizeLimit = SIZE_MAX;
   // Files locked now.
   size_t locked() const { return locked_.size(); }
+  // false: the file system has no locks.
+  bool locks = true;
+  std::string home;
+  // false: no file can be created in the current folder.
+  bool currentFolderWritable = true;
+  // Folders whose new names are not on the disk yet: a rename or a kept
+  // temporary since their last syncFolder.
+  std::set<std::string> unsyncedFolders;
 
   FileHandle openToRead(const std::string& name) override;
   Opened openToWrite(const std::string& name) override;
@@ -117,12 +130,19 @@ class FakeFileSystem : public FileSystem {
   long write(FileHandle file, std::string_view bytes) override;
   bool truncate(FileHandle file, uint64_t size) override;
   bool rewind(FileHandle file) override;
-  bool lock(FileHandle file) override;
+  bool remove(const std::string& name) override;
+  bool syncFolder(const std::string& name) override;
+  LockResult tryLock(FileHandle file) override;
+  void unlock(FileHandle file) override;
+  void pause(unsigned) override {}
   bool sync(FileHandle file) override;
   bool close(FileHandle file) override;
   std::optional<FileInfo> stat(FileHandle file) override;
   std::optional<FileInfo> statName(const std::string& name) override;
+  std::optional<std::string> pathOf(FileHandle file) override;
   bool copyOwnership(FileHandle target, FileHandle temporary) override;
+  bool copyAttributes(FileHandle target, FileHandle temporary) override;
+  std::string homeFolder() override { return home; }
   size_t folderLength(std::string_view name) const override;
   long processId() override { return pid; }
   std::string_view textLineEnd() const override { return lineEnd; }
@@ -136,6 +156,7 @@ class FakeFileSystem : public FileSystem {
   struct Open {
     std::shared_ptr<Node> node;
     size_t at = 0;
+    std::string name;  // the name it was opened by, links followed
   };
 
   bool failing(Op op);
@@ -147,7 +168,8 @@ class FakeFileSystem : public FileSystem {
   Node* node(FileHandle file);
   std::shared_ptr<Node> make(File file);
   void bind(const std::string& name, std::shared_ptr<Node> node);
-  FileHandle openHandle(std::shared_ptr<Node> node);
+  FileHandle openHandle(std::shared_ptr<Node> node, const std::string& name);
+  std::string folderOf(const std::string& name) const;
   FileInfo infoOf(const Node& node) const;
 
   std::map<std::string, std::shared_ptr<Node>> names_;

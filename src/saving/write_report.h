@@ -5,7 +5,7 @@
 
 #include <string_view>
 
-#include "records/export_file.h"
+#include "saving/export_file.h"
 
 namespace mis {
 
@@ -23,5 +23,13 @@ struct WriteReport {
 // The report of `result` (not NoMemory); `kept` tells whether a cut file's
 // earlier bytes were kept.
 const WriteReport& writeReport(WriteResult result, bool kept);
+
+// Before the report, where a backup that an earlier export left was found:
+// the dialog's line, then its name and "."; a command's `command`, the
+// quoted name written to, `commandMore`, the backup's quoted name.
+inline constexpr std::string_view kLeftOverDialog = "An export cut short left earlier bytes in ";
+inline constexpr std::string_view kLeftOverCommand = "an export of ";
+inline constexpr std::string_view kLeftOverCommandMore =
+    " was cut short before: its earlier bytes are in ";
 
 }  // namespace mis

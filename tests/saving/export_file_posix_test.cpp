@@ -45,6 +45,7 @@ struct Launch {
   std::string program;             // else the program under test
   rlim_t fileSizeLimit = RLIM_INFINITY;
   std::string input;
+  std::string home;               // HOME, where it is set
   bool keepInputOpen = false;     // the program waits for more instead of ending
   std::string outputFile;         // else a pipe that is read
   unsigned seconds = 60;          // then SIGALRM ends it
@@ -84,7 +85,9 @@ class Child {
       std::vector<char*> argv = {const_cast<char*>(program.c_str())};
       for (const std::string& arg : launch.args) argv.push_back(const_cast<char*>(arg.c_str()));
       argv.push_back(nullptr);
-      char* env[] = {const_cast<char*>("LC_ALL=C"), nullptr};
+      std::string home = "HOME=" + launch.home;
+      char* env[] = {const_cast<char*>("LC_ALL=C"), launch.home.empty() ? nullptr : home.data(),
+                     nullptr};
       execve(program.c_str(), argv.data(), env);
       _exit(127);
     }
@@ -219,6 +222,7 @@ TEST(ExportTargets, TheFileStaysWhatItWas) {
     mode_t mode;
     nlink_t links;
     std::optional<bool> sameFile;  // the same file as before, when it matters
+    std::string home = "";         // the exporting user's, if any
   };
   const Case cases[] = {
       {"a read-only file", false, false, own + "/ro",
@@ -246,12 +250,23 @@ TEST(ExportTargets, TheFileStaysWhatItWas) {
          EXPECT_EQ(lchown((sticky + "/planted").c_str(), other.uid, other.gid), 0);
        },
        // Where the system protects such links, it refuses to follow this one;
-       // elsewhere the file is written through the link, never replaced.
+       // elsewhere the file it leads to is replaced in its own folder, and
+       // the link stays a link.
        linksProtected ? kCannotCreate : kComplete, own + "/victim",
-       linksProtected ? kept : exported, user.uid, user.gid, 0644, 1, true},
-      {"a file in a folder where the user cannot create files", true, false, dir.file("closed"),
-       [&] { make(dir.file("closed"), user.uid, user.gid, 0644); }, kComplete, "", exported,
-       user.uid, user.gid, 0644, 1, true},
+       linksProtected ? kept : exported, user.uid, user.gid, 0644, 1,
+       linksProtected ? std::optional(true) : std::nullopt},
+      // Its earlier bytes have no place on the disk: refused, as it is.
+      {"a file in a folder where the user cannot create files, without a home", true, false,
+       dir.file("closed"), [&] { make(dir.file("closed"), user.uid, user.gid, 0644); },
+       kCannotCreate, "", kept, user.uid, user.gid, 0644, 1, true},
+      // Written in place, its backup in the home folder meanwhile.
+      {"a file in a folder where the user cannot create files, with a home", true, false,
+       dir.file("closed"), [&] { make(dir.file("closed"), user.uid, user.gid, 0644); }, kComplete,
+       "", exported, user.uid, user.gid, 0644, 1, true, own},
+      // Set-group-id stays, though writing the content clears it.
+      {"a set-group-id file", true, false, own + "/setgid",
+       [&] { make(own + "/setgid", user.uid, user.gid, 02775); }, kComplete, "", exported, user.uid,
+       user.gid, 02775, 1, false},
       {"a FIFO without a reader", false, false, own + "/fifo",
        [&] {
          EXPECT_EQ(mkfifo((own + "/fifo").c_str(), 0644), 0);
@@ -285,6 +300,7 @@ TEST(ExportTargets, TheFileStaysWhatItWas) {
       launch.program = program;
     }
     launch.input = exportSession(dir.file("data.dat"), c.target);
+    launch.home = c.home;
     launch.seconds = 20;
     ProcessResult r = Child(launch).wait();
     EXPECT_EQ(r.exitCode, 0) << c.what << " (signal " << r.signal << ")";
@@ -327,9 +343,10 @@ std::optional<std::string> attribute(const std::string& path, const char* name) 
   return std::string(value, static_cast<size_t>(n));
 }
 
-// A file with an ACL and an extended attribute is written in place: another
-// user keeps the access the ACL gives, the attribute stays, and the mode
-// (whose group bits are the ACL's mask) stays what it was.
+// A file with an ACL and an extended attribute is replaced by one that has
+// them too: another user keeps the access the ACL gives, the attribute
+// stays, and the mode (whose group bits are the ACL's mask) stays what it
+// was.
 TEST(ExportTargets, AnAclAndExtendedAttributesStay) {
   if (skipIfLaunched()) GTEST_SKIP() << "a POSIX program is needed";
   TempDir dir;
@@ -356,7 +373,7 @@ TEST(ExportTargets, AnAclAndExtendedAttributesStay) {
   EXPECT_EQ(runNativeMis("", options).exitCode, 0);
   EXPECT_EQ(readFile(target), readFile(other.file("new.csv")));
   ASSERT_EQ(stat(target.c_str(), &after), 0);
-  EXPECT_EQ(after.st_ino, before.st_ino) << "written in place";
+  EXPECT_NE(after.st_ino, before.st_ino) << "replaced whole";
   EXPECT_EQ(after.st_mode, before.st_mode);
   EXPECT_EQ(attribute(target, "system.posix_acl_access"), aclBefore);
   if (note) {
@@ -477,6 +494,75 @@ TEST_F(LargeExport, TwoExportsInPlaceAtOnceDoNotMix) {
     std::string now = readFile(target);
     EXPECT_TRUE(now == first || now == other) << "round " << round << ": mixed";
     EXPECT_TRUE(readFile(second) == now) << "round " << round;
+  }
+}
+
+// The bytes of `path` from `offset`, at most `size` of them.
+std::string bytesAt(const std::string& path, off_t offset, size_t size) {
+  std::string bytes(size, '\0');
+  int fd = open(path.c_str(), O_RDONLY);
+  ssize_t n = fd < 0 ? -1 : pread(fd, bytes.data(), size, offset);
+  if (fd >= 0) close(fd);
+  bytes.resize(n < 0 ? 0 : static_cast<size_t>(n));
+  return bytes;
+}
+
+// `mis export` of a million records over a file that must be written in
+// place, killed with SIGKILL as soon as its first byte has changed, and as
+// soon as its last new byte is there: whenever it dies, some name in the
+// folder holds the earlier bytes whole, or the export was done.
+TEST_F(LargeExport, AKillInTheMiddleOfAWriteInPlaceLeavesTheEarlierBytesNamed) {
+  const std::string whole = dir.file("alone.csv");
+  ProcessOptions options;
+  options.args = {"export", dir.file("data.dat"), whole};
+  ASSERT_EQ(runNativeMis("", options).exitCode, 0);
+  const std::string exported = readFile(whole);
+  std::string earlier(300000, '\0');
+  for (size_t i = 0; i < earlier.size(); ++i) earlier[i] = static_cast<char>(i * 2654435761u >> 24);
+  const std::string tail = exported.substr(exported.size() - 64);
+  struct Moment {
+    const char* what;
+    std::function<bool(const std::string& target)> reached;
+  };
+  const Moment moments[] = {
+      {"the first byte changed",
+       [&](const std::string& t) { return bytesAt(t, 0, 64) != earlier.substr(0, 64); }},
+      {"the last byte written",
+       [&](const std::string& t) {
+         return bytesAt(t, static_cast<off_t>(exported.size() - 64), 64) == tail;
+       }},
+  };
+  for (const Moment& moment : moments) {
+    TempDir folder;
+    const std::string target = folder.file("h.csv");
+    writeFile(target, earlier);
+    ASSERT_EQ(link(target.c_str(), folder.file("h2.csv").c_str()), 0);
+    Launch launch;
+    launch.args = {"export", "--force", dir.file("data.dat"), target};
+    Child child(launch);
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    // Until the moment, unless the program ended before it.
+    for (siginfo_t ended{};
+         !moment.reached(target) && std::chrono::steady_clock::now() < deadline;) {
+      if (waitid(P_PID, static_cast<id_t>(child.pid()), &ended, WEXITED | WNOHANG | WNOWAIT) == 0 &&
+          ended.si_pid != 0) {
+        break;
+      }
+    }
+    kill(child.pid(), SIGKILL);
+    ProcessResult r = child.wait();
+    if (r.exitCode == 0) {
+      EXPECT_EQ(readFile(target), exported) << moment.what << ": done before the kill";
+      continue;
+    }
+    EXPECT_EQ(r.signal, SIGKILL) << moment.what;
+    std::vector<std::string> holding;
+    for (const std::string& name : namesIn(folder.path())) {
+      if (readFile(folder.file(name)) == earlier) holding.push_back(name);
+    }
+    EXPECT_FALSE(holding.empty()) << moment.what << ": no name holds the earlier bytes";
+    EXPECT_TRUE(readFile(target) == earlier || readFile(folder.file("h.csv.mis-backup")) == earlier)
+        << moment.what;
   }
 }
 

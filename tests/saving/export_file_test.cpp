@@ -1,12 +1,13 @@
 // How an export takes the place of what its name held, over the file system
 // in memory: which files are replaced whole, which are written in place, which
 // are refused, and that no fault leaves a temporary file or an open file.
-#include "records/export_file.h"
+#include "saving/export_file.h"
 
 #include <gtest/gtest.h>
 
 #include <functional>
 #include <new>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -42,11 +43,20 @@ TEST(ExportFile, WhatTheNameHeld) {
     std::string name;
     std::function<void(FakeFileSystem&)> setUp;
     WriteResult result;
-    std::optional<std::string> bytes;  // at "out" afterwards
+    std::optional<std::string> bytes;  // at the name afterwards, links followed
     bool sameFile;                     // written in place (or left alone)
     std::vector<std::string> names;    // every name afterwards
+    std::string file = "";             // the file looked at, when not the name
   };
   const std::string longest(FakeFileSystem::kNameMax, 'n');
+  auto withAttributes = [](bool taken) {
+    return [taken](FakeFileSystem& fs) {
+      FakeFileSystem::File f = file("earlier, longer content");
+      f.attributes = true;
+      f.attributesKept = taken;
+      fs.add("out", f);
+    };
+  };
   const Case cases[] = {
       {"nothing", "out", [](FakeFileSystem&) {}, WriteResult::Written, kNew, false, {"out"}},
       {"a longer file, replaced whole",
@@ -66,23 +76,39 @@ TEST(ExportFile, WhatTheNameHeld) {
        kNew,
        true,
        {"other", "out"}},
-      {"a symbolic link, the file it leads to written in place",
+      {"a symbolic link, the file it leads to replaced in its own folder",
        "out",
        [](FakeFileSystem& fs) {
-         fs.put("real", "earlier");
-         fs.symlink("real", "out");
+         fs.addFolder("d");
+         fs.put("d/real", "earlier");
+         fs.symlink("d/real", "out");
        },
        WriteResult::Written,
        kNew,
-       true,
-       {"out", "real"}},
-      {"a file with extended attributes or an ACL, written in place",
+       false,
+       {"d", "d/real", "out"},
+       "d/real"},
+      {"a symbolic link that leads nowhere, its file made",
        "out",
        [](FakeFileSystem& fs) {
-         FakeFileSystem::File f = file("earlier, longer content");
-         f.attributes = true;
-         fs.add("out", f);
+         fs.addFolder("d");
+         fs.symlink("d/real", "out");
        },
+       WriteResult::Written,
+       kNew,
+       false,
+       {"d", "d/real", "out"},
+       "d/real"},
+      {"a file with extended attributes or an ACL, replaced with them",
+       "out",
+       withAttributes(true),
+       WriteResult::Written,
+       kNew,
+       false,
+       {"out"}},
+      {"a file whose attributes a temporary cannot take, written in place",
+       "out",
+       withAttributes(false),
        WriteResult::Written,
        kNew,
        true,
@@ -98,7 +124,7 @@ TEST(ExportFile, WhatTheNameHeld) {
        kNew,
        true,
        {"out"}},
-      {"a file beside which nothing can be created, written in place",
+      {"a file beside which no temporary can be made, written in place",
        "out",
        [](FakeFileSystem& fs) {
          fs.put("out", "earlier");
@@ -133,10 +159,10 @@ TEST(ExportFile, WhatTheNameHeld) {
        "",
        true,
        {"out"}},
-      {"a device, written directly",
+      {"a device, which takes the bytes and holds none",
        "out",
        [](FakeFileSystem& fs) { fs.add("out", file("", FileKind::Device)); },
-       WriteResult::Written,
+       WriteResult::Passed,
        "",
        true,
        {"out"}},
@@ -151,14 +177,23 @@ TEST(ExportFile, WhatTheNameHeld) {
   for (const Case& c : cases) {
     FakeFileSystem files;
     c.setUp(files);
-    uint64_t before = fileNumber(files, c.name);
+    const std::string checked = c.file.empty() ? c.name : c.file;
+    const FakeFileSystem::File* earlier = files.find(checked);
+    const bool attributes = earlier != nullptr && earlier->attributes;
+    uint64_t before = fileNumber(files, checked);
     EXPECT_EQ(exportTo(files, c.name), c.result) << c.what;
     EXPECT_EQ(files.bytes(c.name), c.bytes) << c.what;
     if (before != 0) {
-      EXPECT_EQ(fileNumber(files, c.name) == before, c.sameFile) << c.what;
+      EXPECT_EQ(fileNumber(files, checked) == before, c.sameFile) << c.what;
+    }
+    if (attributes) {
+      EXPECT_TRUE(files.find(checked)->attributes) << c.what;
     }
     EXPECT_EQ(files.names(), c.names) << c.what;
     EXPECT_EQ(files.openFiles(), 0u) << c.what;
+    EXPECT_EQ(files.locked(), 0u) << c.what;
+    // Every new name is on the disk before the export says it is done.
+    EXPECT_EQ(files.unsyncedFolders, std::set<std::string>{}) << c.what;
   }
 
   // A name as long as names can be: its temporary takes a short name.
@@ -171,54 +206,67 @@ TEST(ExportFile, WhatTheNameHeld) {
 }
 
 TEST(ExportFile, FaultsKeepTheEarlierFileAndLeaveNoTemporary) {
+  enum class Earlier { None, File, LinkToNothing };
   struct Case {
     Op op;
     int nth;
-    bool existing;  // an earlier file is there
+    Earlier earlier;
     WriteResult result;
   };
   const Case cases[] = {
-      {Op::CreateTemporary, 1, false, WriteResult::CannotCreate},
-      {Op::OpenToWrite, 1, true, WriteResult::CannotCreate},
-      {Op::Write, 1, false, WriteResult::WriteFailed},
-      {Op::Write, 3, true, WriteResult::WriteFailed},
-      {Op::Sync, 1, true, WriteResult::WriteFailed},
-      {Op::Close, 2, true, WriteResult::WriteFailed},  // the first closes the earlier file
-      {Op::Commit, 1, true, WriteResult::WriteFailed},
+      {Op::CreateTemporary, 1, Earlier::None, WriteResult::CannotCreate},
+      {Op::OpenToWrite, 1, Earlier::File, WriteResult::CannotCreate},
+      {Op::Write, 1, Earlier::None, WriteResult::NotMade},
+      {Op::Write, 3, Earlier::File, WriteResult::WriteFailed},
+      {Op::Sync, 1, Earlier::File, WriteResult::WriteFailed},
+      {Op::Close, 2, Earlier::File, WriteResult::WriteFailed},  // the first closes the temporary
+      {Op::Commit, 1, Earlier::File, WriteResult::WriteFailed},
+      {Op::Commit, 1, Earlier::None, WriteResult::NotMade},
+      // Through a link that leads nowhere, the file it names is made only
+      // for as long as the export has a chance.
+      {Op::Write, 2, Earlier::LinkToNothing, WriteResult::NotMade},
+      {Op::Commit, 1, Earlier::LinkToNothing, WriteResult::NotMade},
+      {Op::CreateTemporary, 1, Earlier::LinkToNothing, WriteResult::NotMade},
+      // In its place, but its name may not be on the disk.
+      {Op::SyncFolder, 1, Earlier::File, WriteResult::NotSynced},
       // Nothing that matters.
-      {Op::StatName, 1, true, WriteResult::Written},
+      {Op::StatName, 1, Earlier::File, WriteResult::Written},
   };
   // Content of several blocks: the fault may come at any of them.
   const std::string content(1 << 19, 'z');
   for (const Case& c : cases) {
     FakeFileSystem files;
-    if (c.existing) files.put("out", "EARLIER");
+    if (c.earlier == Earlier::File) files.put("out", "EARLIER");
+    if (c.earlier == Earlier::LinkToNothing) files.symlink("real", "out");
     files.fail(c.op, c.nth);
-    const int op = static_cast<int>(c.op);
-    EXPECT_EQ(exportTo(files, "out", FileMode::Binary, content), c.result) << op;
+    const std::string where =
+        std::to_string(static_cast<int>(c.op)) + ", " + std::to_string(static_cast<int>(c.earlier));
+    EXPECT_EQ(exportTo(files, "out", FileMode::Binary, content), c.result) << where;
     std::optional<std::string> expected;
-    if (c.result == WriteResult::Written) {
+    if (c.result == WriteResult::Written || c.result == WriteResult::NotSynced) {
       expected = content;
-    } else if (c.existing) {
+    } else if (c.earlier == Earlier::File) {
       expected = "EARLIER";
     }
-    EXPECT_TRUE(files.bytes("out") == expected) << op;
-    EXPECT_EQ(files.faults.size(), 1u) << op;
-    EXPECT_EQ(files.temporaries(), 0u) << op;
-    EXPECT_EQ(files.openFiles(), 0u) << op;
+    EXPECT_TRUE(files.bytes("out") == expected) << where;
+    std::vector<std::string> names;
+    if (c.earlier != Earlier::None || expected) names.push_back("out");
+    EXPECT_EQ(files.names(), names) << where;
+    EXPECT_EQ(files.faults.size(), 1u) << where;
+    EXPECT_EQ(files.temporaries(), 0u) << where;
+    EXPECT_EQ(files.openFiles(), 0u) << where;
   }
 }
 
 // Every kind of file written in place, against the faults that can stop a
 // write part-way: every name shows the earlier bytes afterwards, and nothing
-// of the export is left, lock included.
+// of the export is left, lock and backup included.
 TEST(ExportFile, AFailedWriteInPlaceLeavesEveryNameAsItWas) {
   const std::string earlier = "EARLIER, " + std::string(500, 'e');
   struct Target {
     const char* what;
     std::function<void(FakeFileSystem&)> setUp;
     std::vector<std::string> names;  // every name, each showing the file
-    bool copyBeside;                 // its earlier bytes go to a temporary
   };
   const Target targets[] = {
       {"a file with two names",
@@ -226,52 +274,42 @@ TEST(ExportFile, AFailedWriteInPlaceLeavesEveryNameAsItWas) {
          fs.put("d/out", earlier);
          fs.link("d/out", "d/other");
        },
-       {"d/other", "d/out"},
-       true},
-      {"a symbolic link",
-       [&](FakeFileSystem& fs) {
-         fs.put("d/real", earlier);
-         fs.symlink("d/real", "d/out");
-       },
-       {"d/out", "d/real"},
-       true},
-      {"a file with an ACL",
+       {"d/other", "d/out"}},
+      {"a file whose ACL a temporary cannot take",
        [&](FakeFileSystem& fs) {
          FakeFileSystem::File f = file(earlier);
          f.attributes = true;
+         f.attributesKept = false;
          fs.add("d/out", f);
        },
-       {"d/out"},
-       true},
+       {"d/out"}},
       {"a file whose owner a temporary cannot take",
        [&](FakeFileSystem& fs) {
          FakeFileSystem::File f = file(earlier);
          f.ownerKept = false;
          fs.add("d/out", f);
        },
-       {"d/out"},
-       true},
-      {"a file in a folder where nothing can be created",
+       {"d/out"}},
+      {"a file in a folder where nothing can be created (its backup in the current folder)",
        [&](FakeFileSystem& fs) {
          fs.put("d/out", earlier);
          FakeFileSystem::File folder = file("", FileKind::Folder);
          folder.writable = false;
          fs.add("d", folder);
        },
-       {"d/out"},
-       false},
+       {"d/out"}},
   };
   struct Fault {
     const char* what;
-    std::function<void(FakeFileSystem&, const Target&)> make;
+    std::function<void(FakeFileSystem&)> make;
   };
   const Fault faults[] = {
-      {"a size limit", [](FakeFileSystem& fs, const Target&) { fs.sizeLimit = 10000; }},
-      // After the copy's one write, where there is a copy beside the file.
-      {"a failing write",
-       [](FakeFileSystem& fs, const Target& t) { fs.fail(Op::Write, t.copyBeside ? 2 : 1); }},
-      {"a failing truncate", [](FakeFileSystem& fs, const Target&) { fs.fail(Op::Truncate); }},
-      {"a failing sync", [](FakeFileSystem& fs, const Target&) { fs.fail(Op::Sync); }},
+      {"a size limit", [](FakeFileSystem& fs) { fs.sizeLimit = 10000; }},
+      // After the backup's one write.
+      {"a failing write", [](FakeFileSystem& fs) { fs.fail(Op::Write, 2); }},
+      {"a failing truncate", [](FakeFileSystem& fs) { fs.fail(Op::Truncate); }},
+      // After the backup's.
+      {"a failing sync", [](FakeFileSystem& fs) { fs.fail(Op::Sync, 2); }},
   };
   // Several blocks: a size limit stops the write part-way.
   const std::string content(1 << 19, 'z');
@@ -280,7 +318,7 @@ TEST(ExportFile, AFailedWriteInPlaceLeavesEveryNameAsItWas) {
       FakeFileSystem files;
       files.addFolder("d");
       t.setUp(files);
-      fault.make(files, t);
+      fault.make(files);
       std::string where = std::string(t.what) + ", " + fault.what;
       EXPECT_EQ(exportTo(files, "d/out", FileMode::Binary, content), WriteResult::WriteFailed)
           << where;
@@ -296,67 +334,175 @@ TEST(ExportFile, AFailedWriteInPlaceLeavesEveryNameAsItWas) {
   }
 }
 
-// Where writing the earlier bytes back fails too, they stay in a file of
-// their own beside the target, named for the message; only when no such
-// file can be made either are they lost.
-TEST(ExportFile, EarlierBytesThatCannotGoBackAreKept) {
+// The earlier bytes are in a named backup before the first byte of the file
+// changes: where writing them back fails too, the backup stays and is named
+// for the message.
+TEST(ExportFile, EarlierBytesAreInANamedBackupBeforeTheFileChanges) {
   FakeFileSystem files;
   files.put("out", "EARLIER");
   files.link("out", "other");
-  files.failFrom(Op::Sync);
-  std::string kept;
+  bool backupSeen = false;
+  WriteNotes notes;
   EXPECT_EQ(writeExportFile(
-                files, "out", FileMode::Binary, [](FileWriter& f) { f.write(kNew); }, &kept),
+                files, "out", FileMode::Binary,
+                [&](FileWriter& f) {
+                  backupSeen = files.bytes("out.mis-backup") == "EARLIER" &&
+                               files.unsyncedFolders.empty() && files.bytes("out") == "EARLIER";
+                  f.write(kNew);
+                },
+                &notes),
+            WriteResult::Written);
+  EXPECT_TRUE(backupSeen);
+  EXPECT_EQ(files.bytes("other"), kNew);
+  EXPECT_EQ(files.names(), (std::vector<std::string>{"other", "out"}));
+
+  // The target's sync fails, and so does the one after the bytes went back.
+  files.put("out", "EARLIER");
+  files.link("out", "other");
+  files.failFrom(Op::Sync, 2);
+  EXPECT_EQ(writeExportFile(
+                files, "out", FileMode::Binary, [](FileWriter& f) { f.write(kNew); }, &notes),
             WriteResult::Cut);
-  EXPECT_EQ(kept, "out.4711.tmp");
-  EXPECT_EQ(files.bytes(kept), "EARLIER");
-  EXPECT_EQ(files.kept, std::vector<std::string>{kept});
+  EXPECT_EQ(notes.kept, "out.mis-backup");
+  EXPECT_EQ(files.bytes(notes.kept), "EARLIER");
   EXPECT_EQ(files.temporaries(), 0u);
   EXPECT_EQ(files.openFiles(), 0u);
-
-  // Kept in memory, where no temporary could hold them, and no file can be
-  // made for them at the end either.
-  FakeFileSystem full;
-  full.put("out", std::string(5000, 'e'));
-  full.link("out", "other");
-  full.sizeLimit = 1000;
-  kept = "unchanged";
-  EXPECT_EQ(writeExportFile(
-                full, "out", FileMode::Binary,
-                [](FileWriter& f) { f.write(std::string(2000, 'z')); }, &kept),
-            WriteResult::Cut);
-  EXPECT_EQ(kept, "");
-  EXPECT_EQ(full.names(), (std::vector<std::string>{"other", "out"}));
-  EXPECT_EQ(full.temporaries(), 0u);
-  EXPECT_EQ(full.openFiles(), 0u);
 }
 
-// What must be had before a file is written in place: the lock, its bytes
-// to read, and room for them. Without any of them it stays as it was.
-TEST(ExportFile, WithoutTheLockOrACopyNothingIsWrittenInPlace) {
-  const std::string large(size_t{64 << 20} + 1, 'e');
+// A file written in place that a size limit keeps from being copied, or
+// that the new bytes stop at the limit: nothing is said to be lost, and it
+// is as it was.
+TEST(ExportFile, ASizeLimitBeforeAnyByteChangedLeavesTheFileAsItWas) {
+  const std::string earlier(5000, 'e');
+  struct Case {
+    size_t limit;
+    WriteResult result;
+  };
+  for (const Case& c : {Case{1000, WriteResult::NoBackup}, Case{6000, WriteResult::WriteFailed}}) {
+    FakeFileSystem files;
+    files.put("out", earlier);
+    files.link("out", "other");
+    files.sizeLimit = c.limit;
+    WriteNotes notes;
+    EXPECT_EQ(writeExportFile(
+                  files, "out", FileMode::Binary,
+                  [](FileWriter& f) { f.write(std::string(8000, 'z')); }, &notes),
+              c.result)
+        << c.limit;
+    EXPECT_EQ(files.bytes("other"), earlier) << c.limit;
+    EXPECT_EQ(notes.kept, "") << c.limit;
+    EXPECT_EQ(files.names(), (std::vector<std::string>{"other", "out"})) << c.limit;
+    EXPECT_EQ(files.openFiles(), 0u) << c.limit;
+  }
+}
+
+// What must be had before a file is written in place: the lock, locks at
+// all, its bytes to read, and a place for their backup. Without any of them
+// it stays as it was, and the result says which was missing.
+TEST(ExportFile, WithoutTheLockOrABackupNothingIsWrittenInPlace) {
   struct Case {
     const char* what;
-    std::string earlier;
     std::function<void(FakeFileSystem&)> setUp;
+    WriteResult result;
   };
   const Case cases[] = {
-      {"another export holds the lock", "EARLIER", [](FakeFileSystem& fs) { fs.fail(Op::Lock); }},
-      {"the file cannot be read", "EARLIER", [](FakeFileSystem& fs) { fs.fail(Op::OpenToRead); }},
-      {"reading the file fails", "EARLIER", [](FakeFileSystem& fs) { fs.failFrom(Op::Read); }},
-      {"more than 64 MiB and no temporary", large,
-       [](FakeFileSystem& fs) { fs.fail(Op::CreateTemporary); }},
+      {"another export holds the lock", [](FakeFileSystem& fs) { fs.failFrom(Op::Lock); },
+       WriteResult::Busy},
+      {"a file system without locks", [](FakeFileSystem& fs) { fs.locks = false; },
+       WriteResult::NoLocks},
+      {"the file cannot be read", [](FakeFileSystem& fs) { fs.fail(Op::OpenToRead); },
+       WriteResult::NoBackup},
+      {"reading the file fails", [](FakeFileSystem& fs) { fs.failFrom(Op::Read); },
+       WriteResult::NoBackup},
+      {"no place takes a backup", [](FakeFileSystem& fs) { fs.failFrom(Op::CreateTemporary); },
+       WriteResult::NoBackup},
+      {"no backup is synced", [](FakeFileSystem& fs) { fs.failFrom(Op::Sync); },
+       WriteResult::NoBackup},
   };
   for (const Case& c : cases) {
     FakeFileSystem files;
-    files.put("out", c.earlier);
-    files.link("out", "other");
+    files.addFolder("d");
+    files.addFolder("home");
+    files.home = "home";
+    files.put("d/out", "EARLIER");
+    files.link("d/out", "d/other");
     c.setUp(files);
-    EXPECT_EQ(exportTo(files, "out"), WriteResult::CannotCreate) << c.what;
-    EXPECT_TRUE(files.bytes("other") == c.earlier) << c.what;
-    EXPECT_EQ(files.names(), (std::vector<std::string>{"other", "out"})) << c.what;
+    EXPECT_EQ(exportTo(files, "d/out"), c.result) << c.what;
+    EXPECT_EQ(files.bytes("d/other"), "EARLIER") << c.what;
+    EXPECT_EQ(files.names(), (std::vector<std::string>{"d", "d/other", "d/out", "home"})) << c.what;
     EXPECT_EQ(files.openFiles(), 0u) << c.what;
+    EXPECT_EQ(files.locked(), 0u) << c.what;
   }
+}
+
+// The backup goes beside the file, else to the current folder, else to the
+// home folder; one an earlier export left is named and never touched.
+TEST(ExportFile, BackupPlacesAndOnesLeftBefore) {
+  const std::string longest(FakeFileSystem::kNameMax, 'n');
+  struct Case {
+    const char* what;
+    std::function<void(FakeFileSystem&)> setUp;
+    std::string backup;    // where the backup is while the new bytes are written
+    std::string leftOver;  // named in the notes
+  };
+  const Case cases[] = {
+      {"beside the file", [](FakeFileSystem&) {}, "d/out.mis-backup", ""},
+      {"the current folder, where the file's takes none",
+       [](FakeFileSystem& fs) {
+         FakeFileSystem::File closed = file("", FileKind::Folder);
+         closed.writable = false;
+         fs.add("d", closed);
+       },
+       "out.mis-backup", ""},
+      {"the home folder, where neither takes one",
+       [](FakeFileSystem& fs) {
+         FakeFileSystem::File closed = file("", FileKind::Folder);
+         closed.writable = false;
+         fs.add("d", closed);
+         fs.currentFolderWritable = false;
+       },
+       "home/out.mis-backup", ""},
+      {"a backup of an earlier export, kept",
+       [](FakeFileSystem& fs) { fs.put("d/out.mis-backup", "from before"); }, "d/out.mis-backup.1",
+       "d/out.mis-backup"},
+  };
+  for (const Case& c : cases) {
+    FakeFileSystem files;
+    files.addFolder("d");
+    files.addFolder("home");
+    files.home = "home";
+    files.put("d/out", "EARLIER");
+    files.link("d/out", "d/other");
+    c.setUp(files);
+    std::vector<std::string> before = files.names();
+    std::optional<std::string> seen;
+    WriteNotes notes;
+    EXPECT_EQ(writeExportFile(
+                  files, "d/out", FileMode::Binary,
+                  [&](FileWriter& f) {
+                    seen = files.bytes(c.backup);
+                    f.write(kNew);
+                  },
+                  &notes),
+              WriteResult::Written)
+        << c.what;
+    EXPECT_EQ(seen, "EARLIER") << c.what;
+    EXPECT_EQ(notes.leftOver, c.leftOver) << c.what;
+    EXPECT_EQ(files.names(), before) << c.what;
+    if (!c.leftOver.empty()) {
+      EXPECT_EQ(files.bytes(c.leftOver), "from before");
+    }
+  }
+  // One left beside a file that is replaced whole is named too.
+  FakeFileSystem files;
+  files.put("out", "EARLIER");
+  files.put("out.mis-backup", "from before");
+  WriteNotes notes;
+  EXPECT_EQ(writeExportFile(
+                files, "out", FileMode::Binary, [](FileWriter& f) { f.write(kNew); }, &notes),
+            WriteResult::Written);
+  EXPECT_EQ(notes.leftOver, "out.mis-backup");
+  EXPECT_EQ(files.bytes("out.mis-backup"), "from before");
 }
 
 // Files that look like temporaries are someone's files: none is touched,
@@ -421,14 +567,8 @@ TEST(ExportFile, MemoryRunningOutInPlaceLeavesTheFileAsItWas) {
     std::function<void(FileWriter&)> content;
   };
   const Case cases[] = {
-      {"copying the earlier bytes beside it",
+      {"copying the earlier bytes into the backup",
        [&](FakeFileSystem& fs) { fs.afterRead(1, noMemory); },
-       [](FileWriter& file) { file.write(kNew); }},
-      {"copying the earlier bytes into memory",
-       [&](FakeFileSystem& fs) {
-         fs.fail(Op::CreateTemporary);  // no temporary for the copy
-         fs.afterRead(1, noMemory);
-       },
        [](FileWriter& file) { file.write(kNew); }},
       {"making the new bytes", [](FakeFileSystem&) {},
        [&](FileWriter& file) {
