@@ -44,20 +44,33 @@ const Command kCommands[] = {
      "A file that is not a whole number of 28-byte records, or that begins like\n"
      "text (a CSV file, a text export), is read all the same, after a warning.\n",
      1, false, showStats},
-    {"export", "[--force] DATA OUT.csv", "DATA and OUT.csv",
-     "write the records as CSV for a spreadsheet",
-     "Writes the records of the data file DATA to OUT.csv ('-' for standard output)\n"
-     "as CSV in UTF-8 with CR LF line ends: the header serial,number,name,gender,score\n"
-     "and one row per record, the gender as \xE7\x94\xB7 (male) or \xE5\xA5\xB3 (female).\n"
-     "OUT.csv begins with a byte-order mark, which Excel needs to read UTF-8;\n"
-     "standard output does not. A number or a name that begins with =, +, -, @, a\n"
-     "tab or a CR is written with an apostrophe before it, so that a spreadsheet\n"
-     "takes it for text, not a formula; import takes the apostrophe off again.\n"
+    {"export", "[--force] DATA OUT", "DATA and OUT",
+     "write the records as a workbook (.xlsx) or CSV",
+     "Writes the records of the data file DATA for a spreadsheet: an .xlsx workbook\n"
+     "when OUT ends in .xlsx, else CSV ('-' for CSV on standard output).\n"
+     "\n"
+     "The workbook's sheet Records has the header serial, number, name, gender,\n"
+     "score in bold, always in view, and one row per record: serials and scores as\n"
+     "numbers, student numbers and names as text (leading zeros kept, never a\n"
+     "formula), the gender as \xE7\x94\xB7 (male) or \xE5\xA5\xB3 (female). Its sheet Statistics "
+     "counts\n"
+     "the scores in the ranges of 'mis stats', with the total, the average and a\n"
+     "column chart. Excel and LibreOffice open it as it is; 'mis import' reads the\n"
+     "records back.\n"
+     "\n"
+     "CSV is UTF-8 with CR LF line ends: the header serial,number,name,gender,score\n"
+     "and one row per record. A file begins with a byte-order mark, which Excel\n"
+     "needs to read UTF-8; standard output does not. A number or a name that a\n"
+     "spreadsheet would compute (one that begins with =, a tab or a CR, or with +,\n"
+     "- or @ before a number, a reference or an expression) is written with an\n"
+     "apostrophe before it, so that it stays text; import takes the apostrophe off\n"
+     "again. A sign before a plain word, as in -Ann or @Lee, is written as it is.\n"
+     "\n"
      "Bytes of a number or a name that are no GBK text are written as \"?\" and\n"
      "reported.\n"
      "\n"
-     "  --force  replace OUT.csv if it exists (without it, an existing OUT.csv is\n"
-     "           kept); it is replaced only once the new one is completely written\n",
+     "  --force  replace OUT if it exists (without it, an existing OUT is kept);\n"
+     "           it is replaced only once the new one is completely written\n",
      2, true, exportRecords},
     {"import", "[--force] IN.csv DATA", "IN.csv and DATA", "make a data file from CSV",
      "Makes the data file DATA from IN.csv, a class list as a spreadsheet saves it:\n"

@@ -64,12 +64,50 @@ std::optional<Integer> wholeNumber(std::string_view field) {
   return value;
 }
 
-// Whether the first character after any leading apostrophes makes a
-// spreadsheet read a formula.
+// A word a formula could only name, never compute: letters (ASCII, or any
+// character beyond it, as Chinese names have), spaces and dots, without a
+// digit, an operator, a bracket or a quote, and none of the words a
+// spreadsheet knows by themselves (TRUE and FALSE, R and C of its R1C1
+// references).
+bool plainWord(std::string_view rest) {
+  bool letters = false;
+  for (char c : rest) {
+    auto byte = static_cast<unsigned char>(c);
+    bool letter = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || byte >= 0x80;
+    if (!letter && c != ' ' && c != '.') return false;
+    letters = letters || letter;
+  }
+  std::string upper;
+  for (char c : rest) upper.push_back(c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c);
+  for (std::string_view known : {"TRUE", "FALSE", "R", "C", "RC"}) {
+    if (upper == known) return false;
+  }
+  return letters;
+}
+
+// Whether a spreadsheet opening the CSV would compute the text after any
+// leading apostrophes instead of showing it. OWASP's advice against CSV
+// injection guards every cell that begins with =, +, -, @, a tab or a CR;
+// of those, a tab, a CR and = always begin a formula, but +, - and @ only
+// compute something when a number, a reference, an operator or a call
+// follows them. Followed by a plain word ("-Ann", "@Lee") a spreadsheet
+// shows the text, or at worst an error for a name it does not know, so
+// those go out as they are and no apostrophe shows in the cell.
 bool startsLikeFormula(std::string_view text) {
   size_t first = text.find_first_not_of('\'');
-  return first != std::string_view::npos &&
-         std::string_view("=+-@\t\r").find(text[first]) != std::string_view::npos;
+  if (first == std::string_view::npos) return false;
+  switch (text[first]) {
+    case '=':
+    case '\t':
+    case '\r':
+      return true;
+    case '+':
+    case '-':
+    case '@':
+      return !plainWord(text.substr(first + 1));
+    default:
+      return false;
+  }
 }
 
 }  // namespace

@@ -38,11 +38,12 @@ std::optional<RosterColumn> rosterColumn(std::string_view name);
 // The header line a roster begins with, CR LF included.
 inline constexpr std::string_view kRosterHeader = "serial,number,name,gender,score\r\n";
 
-// A spreadsheet takes a cell that begins with =, +, -, @, a tab or a CR as
-// a formula (CSV injection); with an apostrophe before it, as text. A
-// number or a name is written so, and read back exactly: a text whose
-// apostrophes are followed by one of those gets one apostrophe more, and
-// loses one when read.
+// A spreadsheet takes a cell that begins with =, a tab or a CR, or with +,
+// - or @ before a number, a reference or an expression, as a formula (CSV
+// injection); with an apostrophe before it, as text. A number or a name is
+// written so, and read back exactly: a text whose apostrophes are followed
+// by such a formula gets one apostrophe more, and loses one when read.
+// "-Ann" and "@Lee" are names to a spreadsheet too and go out as they are.
 std::string formulaGuarded(std::string_view text);
 std::string_view withoutFormulaGuard(std::string_view text);
 

@@ -204,7 +204,7 @@ TEST(ExportImport, RoundTripGivesBackTheSameBytes) {
       csv.ends_with("-2147483648,\"a,b \"\"c\"\"\",x y,\xE5\xA5\xB3,0\r\n"
                     "2147483647,,,\xE7\x94\xB7,100\r\n"
                     "-5,'=2*3,'=1+2,\xE7\x94\xB7,5\r\n"
-                    "6,'+86,'-x,\xE5\xA5\xB3,6\r\n"
+                    "6,'+86,-x,\xE5\xA5\xB3,6\r\n"
                     "7,'@A1,''=x,\xE7\x94\xB7,7\r\n"
                     "8,'''-1,'Tom,\xE5\xA5\xB3,8\r\n"))
       << csv.substr(csv.size() - 200);
@@ -667,16 +667,59 @@ TEST(ExportCommand, FieldsThatAreNoGbkAreWrittenWithQuestionMarksAndReported) {
                        ": record 3: the name is not valid GBK; \"?\" written for its bad bytes\n");
 }
 
-TEST(ExportCommand, TextThatLooksLikeAFormulaGetsAnApostropheNumbersDoNot) {
+TEST(ExportCommand, OnlyTextASpreadsheetWouldComputeGetsAnApostrophe) {
   // A tab or a CR at the start is a formula's too; a negative serial or
-  // score is a number, which a spreadsheet must keep as one.
-  Fixture f({record(-7, "-5", "\tTab", true, -5), record(1, "@x", "\rCR", false, 32767),
-             record(2, "a=b", "O'Neil", true, 0)});
+  // score is a number, which a spreadsheet must keep as one. A sign or an
+  // "@" before a plain word is a name, which goes out as it is.
+  const struct {
+    std::string text;   // a student number
+    std::string field;  // as the CSV holds it
+  } cases[] = {
+      {"=1+2", "'=1+2"},
+      {"=Ann", "'=Ann"},
+      {"-5", "'-5"},
+      {"+86", "'+86"},
+      {"-.5", "'-.5"},
+      {"-A1", "'-A1"},
+      {"@SUM(A1)", "'@SUM(A1)"},
+      {"-2+3", "'-2+3"},
+      {"+Ann|x", "'+Ann|x"},
+      {"-TRUE", "'-TRUE"},
+      {"-rc", "'-rc"},
+      {"-", "'-"},
+      {"\tTab", "'\tTab"},
+      {"\rCR", "\"'\rCR\""},
+      {"''-5", "'''-5"},
+      {"-Ann", "-Ann"},
+      {"@Lee", "@Lee"},
+      {"+Ann Lee", "+Ann Lee"},
+      {"-A.B", "-A.B"},
+      {"-\xD5\xC5\xCE\xB0", "-\xE5\xBC\xA0\xE4\xBC\x9F"},  // -张伟
+      {"'-Ann", "'-Ann"},
+      {"a=b", "a=b"},
+      {"O'Neil", "O'Neil"},
+  };
+  std::vector<Data> records, imports;
+  std::string expected = "serial,number,name,gender,score\r\n";
+  for (const auto& c : cases) {
+    records.push_back(record(-7, c.text, "n", true, -5));
+    expected += "-7," + c.field + ",n,\xE7\x94\xB7,-5\r\n";
+    // Import takes no control character and no score below 0.
+    if (c.text.find_first_of("\t\r") == std::string::npos) {
+      imports.push_back(record(7, c.text, "n", true, 50));
+    }
+  }
+  Fixture f(records);
   Outcome r = run({"export", f.file("data.dat"), "-"});
   EXPECT_EQ(r.status, 0);
-  EXPECT_EQ(r.bytes,
-            "serial,number,name,gender,score\r\n-7,'-5,'\tTab,\xE7\x94\xB7,-5\r\n"
-            "1,'@x,\"'\rCR\",\xE5\xA5\xB3,32767\r\n2,a=b,O'Neil,\xE7\x94\xB7,0\r\n");
+  EXPECT_EQ(r.bytes, expected);
+
+  // Import takes back exactly what was exported, apostrophes and all.
+  datagen::writeDataFile(f.file("imports.dat"), imports);
+  EXPECT_EQ(run({"export", f.file("imports.dat"), f.file("out.csv")}).status, 0);
+  Outcome imported = run({"import", f.file("out.csv"), f.file("back.dat")});
+  EXPECT_EQ(imported.status, 0) << imported.err;
+  EXPECT_EQ(readFile(f.file("back.dat")), readFile(f.file("imports.dat")));
 }
 
 TEST(Commands, FilesThatCannotBeReadOrWritten) {
@@ -829,7 +872,7 @@ TEST(Commands, BadUsageIsOneLineWithStatus2) {
       {{"lists"}, "mis: unknown command 'lists' (try 'mis --help')\n"},
       {{"list"}, "mis: list needs a data file (try 'mis help list')\n"},
       {{"stats", "a", "b"}, "mis: unexpected argument 'b' (try 'mis help stats')\n"},
-      {{"export", "a"}, "mis: export needs DATA and OUT.csv (try 'mis help export')\n"},
+      {{"export", "a"}, "mis: export needs DATA and OUT (try 'mis help export')\n"},
       {{"stats", "--force", "a"},
        "mis: unknown option '--force' for stats (try 'mis help stats')\n"},
       {{"import", "a"}, "mis: import needs IN.csv and DATA (try 'mis help import')\n"},
@@ -853,9 +896,8 @@ TEST(Commands, BadUsageIsOneLineWithStatus2) {
 TEST(Commands, HelpForEachCommand) {
   Outcome usage = run({"--help"});
   EXPECT_EQ(usage.status, 0);
-  for (const char* line :
-       {"\n  list DATA ", "\n  stats DATA ", "\n  export [--force] DATA OUT.csv ",
-        "\n  import [--force] IN.csv DATA ", "\n  help [COMMAND] "}) {
+  for (const char* line : {"\n  list DATA ", "\n  stats DATA ", "\n  export [--force] DATA OUT ",
+                           "\n  import [--force] IN.csv DATA ", "\n  help [COMMAND] "}) {
     EXPECT_NE(usage.out.find(line), std::string::npos) << line;
   }
   EXPECT_EQ(run({"help"}).out, usage.out);
