@@ -1,14 +1,14 @@
 # The workbook libraries as imported targets: mis::xlsxwriter writes .xlsx,
 # mis::minizip (zlib's) and mis::expat read .xlsx and .ods.
 #  - On Linux and macOS the system's (Debian: libxlsxwriter-dev libminizip-dev
-#    libexpat1-dev), found without pkg-config; `make` installs them as root
-#    (tools/needs.sh).
+#    libexpat1-dev zlib1g-dev), found without pkg-config; `make` installs them
+#    as root (tools/needs.sh).
 #  - In the Windows cross build, static libraries built from Debian's source
 #    packages by tools/windows-libraries.sh into MIS_WINDOWS_LIBRARIES (as
 #    `make test-windows` does), so that mis.exe needs no DLL.
 # Both headers' forms work: <unzip.h> as minizip's pkg-config file has it, and
 # <minizip/unzip.h>.
-set(mis_workbook_packages "libxlsxwriter-dev libminizip-dev libexpat1-dev (Fedora: libxlsxwriter-devel minizip-compat-devel expat-devel; Homebrew: libxlsxwriter minizip expat)")
+set(mis_workbook_packages "libxlsxwriter-dev libminizip-dev libexpat1-dev zlib1g-dev (Fedora: libxlsxwriter-devel minizip-compat-devel expat-devel zlib-devel; Homebrew: libxlsxwriter minizip expat)")
 
 if(WIN32)
   set(MIS_WINDOWS_LIBRARIES "" CACHE PATH

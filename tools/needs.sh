@@ -51,9 +51,10 @@ file_for_cpack() {
   command -v file >/dev/null 2>&1 || ! command -v dpkg-shlibdeps >/dev/null 2>&1
 }
 
+# minizip's header includes zlib's, which Debian's libminizip-dev does not bring.
 need build @workbook_libraries "the workbook libraries" \
-  "libxlsxwriter-dev libminizip-dev libexpat1-dev" \
-  "libxlsxwriter-devel minizip-compat-devel expat-devel" "libxlsxwriter minizip expat"
+  "libxlsxwriter-dev libminizip-dev libexpat1-dev zlib1g-dev" \
+  "libxlsxwriter-devel minizip-compat-devel expat-devel zlib-devel" "libxlsxwriter minizip expat"
 need test @googletest GoogleTest libgtest-dev gtest-devel googletest
 need test groff groff groff-base groff groff "the manpage and lintian tests are skipped"
 need test dpkg-deb dpkg-deb dpkg dpkg dpkg "the package and reproducible tests are skipped"
