@@ -137,13 +137,16 @@ if [ "$(id -u)" -eq 0 ] && { [ "$manager" = apt-get ] || [ "$manager" = dnf ]; }
     done
     [ ${#wanted[@]} -gt 0 ] || break
     echo "installing ${wanted[*]}"
+    # The package manager's own lines only where it failed.
+    log=$(mktemp)
     if [ $manager = apt-get ]; then
       { [ -n "$updated" ] || apt-get update -qq; } &&
         DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends \
-          "${wanted[@]}" >/dev/null
+          "${wanted[@]}"
     else
       dnf install -y -q "${wanted[@]}"
-    fi || { echo "could not install ${wanted[*]}"; break; }
+    fi >"$log" 2>&1 || { cat "$log"; rm -f "$log"; echo "could not install ${wanted[*]}"; break; }
+    rm -f "$log"
     updated=yes
     [ -z "$build" ] || cmake "$build" >/dev/null
   done
