@@ -158,8 +158,13 @@ struct NumberFormat {
 // date or time.
 NumberFormat formatOf(std::string_view code) {
   code = code.substr(0, code.find(';'));
-  if (code.size() > 1 && code.find_first_not_of('0') == std::string_view::npos) {
-    return {NumberFormat::Kind::Padded, static_cast<int>(code.size())};
+  // A locale or colour first ("[$-804]0000000") changes nothing in the digits.
+  std::string_view digits = code;
+  while (!digits.empty() && digits[0] == '[' && digits.find(']') != std::string_view::npos) {
+    digits.remove_prefix(digits.find(']') + 1);
+  }
+  if (digits.size() > 1 && digits.find_first_not_of('0') == std::string_view::npos) {
+    return {NumberFormat::Kind::Padded, static_cast<int>(digits.size())};
   }
   for (size_t i = 0; i < code.size(); ++i) {
     char c = code[i];

@@ -160,11 +160,12 @@ TEST(Workbook, ReadsCellsAsExcelWritesThem) {
       "<numFmt numFmtId=\"165\" formatCode=\"yyyy\\-mm\\-dd\"/>"
       "<numFmt numFmtId=\"166\" formatCode=\"[Red]0.0;&quot;minus&quot;0.0\"/>"
       "<numFmt numFmtId=\"167\" formatCode=\"&quot;day &quot;0\"/>"
-      "<numFmt numFmtId=\"168\" formatCode=\"[h]:mm\"/></numFmts>"
+      "<numFmt numFmtId=\"168\" formatCode=\"[h]:mm\"/>"
+      "<numFmt numFmtId=\"169\" formatCode=\"[$-804]00000\"/></numFmts>"
       "<cellStyleXfs><xf numFmtId=\"14\"/></cellStyleXfs>"
       "<cellXfs><xf numFmtId=\"0\"/><xf numFmtId=\"164\"/><xf numFmtId=\"14\"/>"
       "<xf numFmtId=\"165\"/><xf numFmtId=\"166\"/><xf numFmtId=\"167\"/><xf numFmtId=\"168\"/>"
-      "<xf numFmtId=\"31\"/></cellXfs>";
+      "<xf numFmtId=\"31\"/><xf numFmtId=\"169\"/></cellXfs>";
   const std::string rows =
       "<row r=\"1\"><c r=\"A1\" t=\"s\"><v>0</v></c><c r=\"B1\" t=\"s\"><v>1</v></c>"
       "<c r=\"C1\" t=\"s\"><v>2</v></c><c r=\"E1\" t=\"s\"><v>3</v></c></row>"
@@ -177,7 +178,7 @@ TEST(Workbook, ReadsCellsAsExcelWritesThem) {
       "<row r=\"4\"><c r=\"A4\"><v>92.0</v></c><c r=\"B4\"><v>87.5</v></c>"
       "<c r=\"C4\"><v>0.30000000000000004</v></c><c r=\"D4\" s=\"1\"><v>12301</v></c>"
       "<c r=\"E4\"><v>1E+21</v></c><c r=\"F4\" t=\"n\"><v>-3</v></c><c "
-      "r=\"G4\"><v>1000000</v></c></row>"
+      "r=\"G4\"><v>1000000</v></c><c r=\"H4\" s=\"8\"><v>42</v></c></row>"
       // Dates by built-in and custom formats; formats that are no dates.
       "<row r=\"5\"><c r=\"A5\" s=\"2\"><v>45000</v></c><c r=\"B5\" s=\"3\"><v>45000.5</v></c>"
       "<c r=\"C5\" s=\"4\"><v>92</v></c><c r=\"D5\" s=\"5\"><v>3</v></c><c r=\"E5\" "
@@ -195,7 +196,7 @@ TEST(Workbook, ReadsCellsAsExcelWritesThem) {
   std::vector<std::string> expected = {
       "1: Tom | Li Ming | 李 |  | line\rend",
       "3: Ann | Wu Fei | Ann! | #2",
-      "4: #92 | #87.5 | #0.30000000000000004 | #0012301 | #1e+21 | #-3 | #1000000",
+      "4: #92 | #87.5 | #0.30000000000000004 | #0012301 | #1e+21 | #-3 | #1000000 | #00042",
       "5: @2023-03-15 | @2023-03-15 12:00:00 | #92 | #3 | @1900-01-01 12:00:00 | @2023-03-15 | "
       "@2023-03-15",
       "6: ?TRUE | ?FALSE | !#DIV/0!",
