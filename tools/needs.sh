@@ -73,6 +73,10 @@ need test-windows x86_64-w64-mingw32-g++-posix "mingw-w64's g++ (posix threads)"
   g++-mingw-w64-x86-64-posix mingw64-gcc-c++ mingw-w64
 need test-windows /usr/lib/wine/wine64\|wine64 wine64 wine64 wine wine-stable
 need test-windows /usr/src/googletest/CMakeLists.txt "GoogleTest's sources" googletest - -
+# tools/windows-libraries.sh: dpkg-source unpacks Debian's source packages of
+# the workbook libraries, which are built against zlib for mingw-w64.
+need test-windows dpkg-source dpkg-source dpkg-dev - -
+need test-windows /usr/x86_64-w64-mingw32/lib/libz.a "zlib for mingw-w64" libz-mingw-w64-dev - -
 need fuzz @fuzzer "clang with libFuzzer" "clang libclang-rt-dev" "clang compiler-rt" llvm
 need ci git git git git git
 need ci clang-format clang-format clang-format clang-tools-extra clang-format

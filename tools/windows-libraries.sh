@@ -4,8 +4,8 @@
 # project's mingw-w64 toolchain into static libraries under PREFIX (include/,
 # lib/), against the zlib of libz-mingw-w64-dev. Run by `make test-windows`;
 # once built, a second run does nothing. As root it adds a deb-src entry
-# beside the system's deb entries and installs what it needs; otherwise it
-# names what is missing and stops.
+# beside the system's deb entries and installs what it needs (tools/needs.sh);
+# otherwise it names what is missing and stops.
 # Usage: tools/windows-libraries.sh PREFIX
 set -euo pipefail
 prefix="$1"
@@ -20,21 +20,10 @@ recipe=$(sha256sum "$0" | cut -c1-16)
 if [ -f "$stamp" ] && [ "$(head -1 "$stamp")" = "$recipe" ]; then exit 0; fi
 
 root() { [ "$(id -u)" -eq 0 ]; }
-install() {
-  echo "installing $*"
-  DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends "$@" >/dev/null
-}
 
-# The tools: dpkg-source unpacks a source package, libz-mingw-w64-dev is
-# zlib built for mingw-w64.
-need=()
-command -v dpkg-source >/dev/null 2>&1 || need+=(dpkg-dev)
-[ -f "$zlib_library" ] || need+=(libz-mingw-w64-dev)
-if [ ${#need[@]} -gt 0 ]; then
-  root || { echo "The Windows workbook libraries need: ${need[*]} (install them as root)." >&2; exit 1; }
-  apt-get update -qq
-  install "${need[@]}"
-fi
+# dpkg-source unpacks a source package, libz-mingw-w64-dev is zlib built for
+# mingw-w64: installed as root, else named (tools/needs.sh).
+bash "$here/tools/needs.sh" test-windows
 
 # Source packages come from deb-src entries with the URIs of the deb entries.
 has_sources() {
