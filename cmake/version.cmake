@@ -11,5 +11,5 @@ add_custom_target(mis_commit
     -P ${CMAKE_CURRENT_LIST_DIR}/build-commit.cmake
   BYPRODUCTS ${MIS_COMMIT_HEADER} ${MIS_COMMIT_EPOCH}
   VERBATIM)
-add_dependencies(mislib mis_commit)
-target_include_directories(mislib PRIVATE ${CMAKE_BINARY_DIR}/generated)
+add_dependencies(mis_commands mis_commit)
+target_include_directories(mis_commands PRIVATE ${CMAKE_BINARY_DIR}/generated)

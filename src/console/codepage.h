@@ -19,10 +19,21 @@
 #include <string_view>
 #include <vector>
 
-#include "console/console.h"
 #include "console/gbk.h"
+#include "platform/streams.h"
 
 namespace mis {
+
+// Converts what the user types into the record text the program stores (the
+// console's code page); nullopt when the text cannot be held there. The
+// default keeps every byte.
+class TextCodec {
+ public:
+  virtual ~TextCodec() = default;
+  virtual std::optional<std::string> toRecordText(std::string_view typed) const {
+    return std::string(typed);
+  }
+};
 
 #ifndef _WIN32
 // True for a character set (as nl_langinfo(CODESET) names it) in which every

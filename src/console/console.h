@@ -23,6 +23,7 @@
 namespace mis {
 
 class Terminal;
+class TextCodec;
 
 // Thrown when standard input (or the keyboard) ends. It unwinds every dialog
 // up to the program loop, which ends the program with status 1.
@@ -36,17 +37,6 @@ struct Answer {
   std::string text;
   AnswerError error = AnswerError::None;
   explicit operator bool() const { return error == AnswerError::None; }
-};
-
-// Converts what the user types into the record text the program stores (the
-// console's code page); nullopt when the text cannot be held there. The
-// default keeps every byte.
-class TextCodec {
- public:
-  virtual ~TextCodec() = default;
-  virtual std::optional<std::string> toRecordText(std::string_view typed) const {
-    return std::string(typed);
-  }
 };
 
 class Console {
