@@ -1,8 +1,7 @@
-// The reader for each kind of workbook.
-#include "records/workbook.h"
-
+// The reader for each kind of workbook: readWorkbook of workbook.h.
 #include "records/ods_reader.h"
 #include "records/sheet_builder.h"
+#include "records/workbook.h"
 #include "records/xlsx_reader.h"
 
 namespace mis {
