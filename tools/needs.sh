@@ -78,6 +78,8 @@ need test-windows /usr/src/googletest/CMakeLists.txt "GoogleTest's sources" goog
 need test-windows dpkg-source dpkg-source dpkg-dev - -
 need test-windows /usr/x86_64-w64-mingw32/lib/libz.a "zlib for mingw-w64" libz-mingw-w64-dev - -
 need fuzz @fuzzer "clang with libFuzzer" "clang libclang-rt-dev" "clang compiler-rt" llvm
+need fuzz llvm-symbolizer llvm-symbolizer llvm llvm llvm \
+  "a finding's stack shows addresses instead of functions"
 need ci git git git git git
 need ci clang-format clang-format clang-format clang-tools-extra clang-format
 
