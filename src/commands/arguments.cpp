@@ -24,6 +24,7 @@ struct Command {
   size_t operandCount;
   bool takesForce;
   int (*run)(const Call& call, const CommandIo& io);
+  bool takesSheet = false;  // --sheet NAME
 };
 
 int explain(const Call& call, const CommandIo& io);
@@ -72,33 +73,42 @@ const Command kCommands[] = {
      "  --force  replace OUT if it exists (without it, an existing OUT is kept);\n"
      "           it is replaced only once the new one is completely written\n",
      2, true, exportRecords},
-    {"import", "[--force] IN.csv DATA", "IN.csv and DATA", "make a data file from CSV",
-     "Makes the data file DATA from IN.csv, a class list as a spreadsheet saves it:\n"
-     "CSV in UTF-8 (with or without a byte-order mark), in UTF-16 with one (Excel's\n"
-     "\"Unicode Text\") or in GBK (plain \"CSV\" of Excel on Chinese Windows), its\n"
-     "fields separated by commas, semicolons or tabs, as its first line has most.\n"
-     "That line names the columns, in any order: number (\xE5\xAD\xA6\xE5\x8F\xB7), "
-     "name (\xE5\xA7\x93\xE5\x90\x8D),\n"
-     "gender (\xE6\x80\xA7\xE5\x88\xAB), score (\xE6\x88\x90\xE7\xBB\xA9 or "
-     "\xE5\x88\x86\xE6\x95\xB0) and, if wanted, serial (\xE5\xBA\x8F\xE5\x8F\xB7; "
-     "without it the\n"
-     "records are numbered from 1); other columns are left out. The gender is \xE7\x94\xB7\n"
-     "or \xE5\xA5\xB3, M or F, male or female, 1 or 0, in any case. A number takes at most "
-     "10\n"
-     "bytes in GBK and a name at most 9 (a Chinese character takes 2), and neither\n"
-     "holds a control character (a line break, a tab); a score is an integer from 0\n"
-     "to 100, as in the dialog.\n"
+    {"import", "[--force] [--sheet NAME] IN DATA", "IN and DATA",
+     "make a data file from a workbook or CSV",
+     "Makes the data file DATA from IN, a class list as a spreadsheet keeps it: a\n"
+     "workbook (.xlsx of Excel, .ods of LibreOffice, known by its content whatever\n"
+     "its name), or CSV in UTF-8 (with or without a byte-order mark), in UTF-16\n"
+     "with one (Excel's \"Unicode Text\") or in GBK (plain \"CSV\" of Excel on\n"
+     "Chinese Windows), its fields separated by commas, semicolons or tabs. Of a\n"
+     "workbook the first worksheet is read, or the one --sheet names. An old .xls\n"
+     "or a workbook with a password is refused with how to save it.\n"
+     "The first row that names the columns is the header; rows above it (a title)\n"
+     "are left out. The columns, in any order: number (\xE5\xAD\xA6\xE5\x8F\xB7, Student ID),\n"
+     "name (\xE5\xA7\x93\xE5\x90\x8D), gender (\xE6\x80\xA7\xE5\x88\xAB), score "
+     "(\xE6\x88\x90\xE7\xBB\xA9 or \xE5\x88\x86\xE6\x95\xB0) and, if wanted, serial\n"
+     "(\xE5\xBA\x8F\xE5\x8F\xB7; without it the records are numbered from 1), in English in\n"
+     "any case or in simplified or traditional Chinese; other columns are left out.\n"
+     "The gender is \xE7\x94\xB7 or \xE5\xA5\xB3 (\xE7\x94\xB7\xE7\x94\x9F, "
+     "\xE5\xA5\xB3\xE7\x94\x9F), M or F, male or female, 1 or 0, in any case. A number\n"
+     "takes at most 10 bytes in GBK and a name at most 9 (a Chinese character\n"
+     "takes 2), and neither holds a control character (a line break, a tab); a\n"
+     "score is a whole number from 0 to 100, as in the dialog (round a score with\n"
+     "decimals in the sheet). Spaces around a cell are left out.\n"
      "\n"
-     "IN.csv may also be the text export of a sequential list (NAME.txt): lines of\n"
+     "IN may also be the text export of a sequential list (NAME.txt): lines of\n"
      "serial, number, name, gender and score separated by tabs, without a header.\n"
      "\n"
      "Every row is checked before anything is written. Each problem is one line\n"
-     "\"IN.csv:LINE: what is wrong\" on standard error, and then nothing is written.\n"
-     "A student number given twice is written, with a warning naming both lines.\n"
-     "The last line says how many records were written and how IN.csv was read.\n"
+     "\"IN:ROW: what is wrong\" on standard error (\"IN, sheet 'NAME', row ROW:\" for\n"
+     "a workbook), the row as the spreadsheet counts it, and then nothing is written.\n"
+     "A CSV file whose text seems to be in another encoding (Windows-1252, Mac\n"
+     "Roman) is refused: save it as CSV UTF-8.\n"
+     "A student number given twice is written, with a warning naming both rows.\n"
+     "The last line says how many records were written and how IN was read.\n"
      "\n"
-     "  --force  replace DATA if it exists (without it, an existing DATA is kept)\n",
-     2, true, importRoster},
+     "  --force       replace DATA if it exists (without it, an existing DATA is kept)\n"
+     "  --sheet NAME  read the worksheet NAME of a workbook (its case aside)\n",
+     2, true, importRoster, true},
     {"help", "[COMMAND]", "a command", "explain a command (also: mis COMMAND --help)",
      "Explains COMMAND; without one, shows the usage of mis.\n", 1, false, explain},
 };
@@ -145,7 +155,8 @@ int runCommand(std::span<const char* const> args, const CommandIo& io) {
   const Command& command = *findCommand(args.front());
   Call call;
   bool options = true;
-  for (std::string_view arg : args.subspan(1)) {
+  for (size_t next = 1; next < args.size(); ++next) {
+    std::string_view arg = args[next];
     if (options && arg == "--") {
       options = false;
     } else if (options && (arg == "--help" || arg == "-h")) {
@@ -153,6 +164,16 @@ int runCommand(std::span<const char* const> args, const CommandIo& io) {
       return kDone;
     } else if (options && command.takesForce && arg == "--force") {
       call.force = true;
+    } else if (options && command.takesSheet && (arg == "--sheet" || arg.starts_with("--sheet="))) {
+      if (arg == "--sheet") {
+        if (++next == args.size()) {
+          complain(io, "--sheet needs the name of a worksheet" + tryHelp(command));
+          return kUsageError;
+        }
+        call.sheet = args[next];
+      } else {
+        call.sheet = arg.substr(std::string_view("--sheet=").size());
+      }
     } else if (options && arg.size() > 1 && arg.front() == '-') {
       complain(io, "unknown option " + quoted(arg) + " for " + std::string(command.name) +
                        tryHelp(command));

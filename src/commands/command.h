@@ -16,10 +16,12 @@ namespace mis {
 
 class GbkUtf8;
 
-// A command as called: its operands, and whether --force was given.
+// A command as called: its operands, whether --force was given, and the
+// worksheet --sheet named (empty without it).
 struct Call {
   std::vector<std::string> operands;
   bool force = false;
+  std::string sheet;
 };
 
 // A name or an argument in single quotes, as a message shows it.

@@ -1,5 +1,5 @@
-// `mis import`: a data file made from a class list as a spreadsheet saves
-// it, every row checked before anything is written.
+// `mis import`: a data file made from a class list as a spreadsheet keeps
+// it (a workbook, or CSV), every row checked before anything is written.
 #include <string>
 
 #include "commands/command.h"
@@ -8,6 +8,7 @@
 #include "records/roster_import.h"
 #include "records/utf8_text.h"
 #include "records/whole_file.h"
+#include "records/workbook.h"
 
 namespace mis {
 
@@ -27,14 +28,30 @@ int importRoster(const Call& call, const CommandIo& io) {
       complain(io, "cannot read " + quoted(csvName));
       return kFailed;
   }
-  RosterImport roster = readRoster(csv, text);
-  std::string shownCsv = terminalText(csvName);
+  RosterImport roster;
+  if (looksLikeWorkbook(csv)) {
+    WorkbookResult workbook = readWorkbook(csv, call.sheet);
+    if (workbook.status != WorkbookResult::Status::Read) {
+      complain(io, quoted(csvName) + ": " + shownText(workbook.refusal, workbook.refusal.size()));
+      return kFailed;
+    }
+    csv.clear();
+    csv.shrink_to_fit();  // the sheet holds what is needed of the file
+    roster = readRoster(workbook.sheet, text);
+  } else if (!call.sheet.empty()) {
+    complain(io, quoted(csvName) + " is no workbook, and has no sheet " + quoted(call.sheet));
+    return kFailed;
+  } else {
+    roster = readRoster(csv, text);
+  }
+  std::string where = terminalText(csvName);
+  where += roster.sheetName.empty() ? ":" : ", sheet '" + shownText(roster.sheetName) + "', row ";
   for (const RosterMessage& message : roster.messages) {
     std::string_view kind = message.kind == RosterMessage::Kind::Warning ? "warning: "
                             : message.kind == RosterMessage::Kind::Note  ? "note: "
                                                                          : "";
-    io.err.write(shownCsv + ":" + std::to_string(message.row) + ": " + std::string(kind) +
-                 message.text + "\n");
+    io.err.write(where + std::to_string(message.row) + ": " + std::string(kind) + message.text +
+                 "\n");
   }
   if (roster.problems != 0) {
     size_t count = roster.problems;

@@ -563,6 +563,80 @@ TEST(ImportCommand, TheTextExportSavedAgainBySpreadsheetsImports) {
   }
 }
 
+std::string workbookFixture(const std::string& name) {
+  return readFile(std::string(SOURCE_DIR) + "/tests/records/fixtures/" + name);
+}
+
+// The workbooks of tests/records/fixtures, saved by LibreOffice: a title
+// above the header, numbers in a 0000000 format, scores in a 0.0 format, a
+// formula column, a sheet of notes before the class in roster.*.
+TEST(ImportCommand, ReadsWorkbooksKnownByTheirContent) {
+  const std::string klass = "\xE4\xB8\x89\xE7\x8F\xAD";                     // 三班
+  const std::string zhang = "\xD5\xC5\xCE\xB0", wang = "\xCD\xF5\xB7\xBC";  // 张伟, 王芳 in GBK
+  const std::string records = datagen::encode(
+      {record(1, "0012301", zhang, true, 92), record(2, "0012302", wang, false, 88),
+       record(3, "0012303", "Amy", false, 59), record(4, "0012304", zhang, true, 89)});
+  for (const char* file : {"roster.xlsx", "roster.ods"}) {
+    Fixture f(std::vector<Data>{});
+    writeFile(f.file("class list"), workbookFixture(file));  // no extension to go by
+    Outcome r = run({"import", "--sheet", klass, f.file("class list"), f.file("class.dat")});
+    EXPECT_EQ(r.status, 0) << file << r.err;
+    EXPECT_EQ(r.err,
+              f.file("class list") + ", sheet '" + klass +
+                  "', row 2: note: column '\xE8\xAF\x84\xE5\xAE\x9A' is left out\n");  // 评定
+    EXPECT_EQ(r.out, "4 records written to " + f.file("class.dat") + " (sheet '" + klass +
+                         "', the header on row 2)\n");
+    EXPECT_EQ(readFile(f.file("class.dat")), records) << file;
+  }
+  // class.*: a score of 87.5, a name too long, each named with its row.
+  for (const char* file : {"class.xlsx", "class.ods"}) {
+    Fixture f(std::vector<Data>{});
+    writeFile(f.file(file), workbookFixture(file));
+    Outcome r = run({"import", f.file(file), f.file("class.dat")});
+    const std::string where = f.file(file) + ", sheet '" + klass + "', row ";
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.err, where + "2: note: column '\xE8\xAF\x84\xE5\xAE\x9A' is left out\n" + where +
+                         "4: score '87.5' is not a whole number: round it in the sheet\n" + where +
+                         "5: name 'M\xC3\xBCller Anna' takes 12 bytes in GBK, more than 9\n"
+                         "mis: 2 problems in '" +
+                         f.file(file) + "' (sheet '" + klass +
+                         "', the header on row 2); nothing written\n")
+        << file;
+    EXPECT_EQ(namesIn(f.path()), (std::vector<std::string>{file, "data.dat"}));
+  }
+}
+
+TEST(ImportCommand, AWorkbookThatCannotBeReadIsOneLine) {
+  const struct {
+    std::vector<std::string> options;
+    std::string bytes, err;
+  } cases[] = {
+      {{"--sheet=\xE5\x9B\x9B\xE7\x8F\xAD"},  // 四班
+       workbookFixture("class.ods"),
+       ": no sheet named '\xE5\x9B\x9B\xE7\x8F\xAD'; its sheets: '\xE4\xB8\x89\xE7\x8F\xAD', "
+       "'Notes'\n"},
+      {{},
+       std::string("\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1", 8) + std::string(504, '\0'),
+       ": an Excel 97-2003 workbook (.xls): save it as .xlsx (Excel Workbook)\n"},
+      {{"--sheet", "x"},
+       "number,name,gender,score\nS1,Tom,M,90\n",
+       " is no workbook, and has no sheet 'x'\n"},
+  };
+  for (const auto& c : cases) {
+    Fixture f(std::vector<Data>{});
+    writeFile(f.file("in"), c.bytes);
+    std::vector<std::string> args = {"import"};
+    args.insert(args.end(), c.options.begin(), c.options.end());
+    args.insert(args.end(), {f.file("in"), f.file("class.dat")});
+    Outcome r = run(args);
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.err, "mis: '" + f.file("in") + "'" + c.err);
+    EXPECT_EQ(namesIn(f.path()), (std::vector<std::string>{"data.dat", "in"}));
+  }
+  EXPECT_EQ(run({"import", "a", "b", "--sheet"}).err,
+            "mis: --sheet needs the name of a worksheet (try 'mis help import')\n");
+}
+
 TEST(ImportCommand, ANoteOfManyColumnsIsCutWithACount) {
   std::string header = "number,name,gender,score", row = "S1,Tom,M,90";
   for (int i = 1; i <= 100000; ++i) {
@@ -875,7 +949,7 @@ TEST(Commands, BadUsageIsOneLineWithStatus2) {
       {{"export", "a"}, "mis: export needs DATA and OUT (try 'mis help export')\n"},
       {{"stats", "--force", "a"},
        "mis: unknown option '--force' for stats (try 'mis help stats')\n"},
-      {{"import", "a"}, "mis: import needs IN.csv and DATA (try 'mis help import')\n"},
+      {{"import", "a"}, "mis: import needs IN and DATA (try 'mis help import')\n"},
       {{"import", "-f", "a", "b"}, "mis: unknown option '-f' for import (try 'mis help import')\n"},
       {{"import", "a", "b", "c"}, "mis: unexpected argument 'c' (try 'mis help import')\n"},
       {{"help", "nothing"}, "mis: unknown command 'nothing' (try 'mis --help')\n"},
@@ -897,7 +971,7 @@ TEST(Commands, HelpForEachCommand) {
   Outcome usage = run({"--help"});
   EXPECT_EQ(usage.status, 0);
   for (const char* line : {"\n  list DATA ", "\n  stats DATA ", "\n  export [--force] DATA OUT ",
-                           "\n  import [--force] IN.csv DATA ", "\n  help [COMMAND] "}) {
+                           "\n  import [--force] [--sheet NAME] IN DATA ", "\n  help [COMMAND] "}) {
     EXPECT_NE(usage.out.find(line), std::string::npos) << line;
   }
   EXPECT_EQ(run({"help"}).out, usage.out);
