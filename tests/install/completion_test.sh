@@ -10,6 +10,7 @@ trap 'rm -rf "$work"' EXIT
 cd "$work"
 mkdir sub
 touch class.dat OLD.DAT 'my class.dat' scores.csv notes.txt mis sub/inner.dat sub/inner.csv \
+  class.xlsx OLD.XLSX class.ods class.xls \
   class.dat.save class.dat.save.12 roster.save class.dat.save.x class.dat.saved
 
 # Prints the offers for the command line WORD... (the last word is the one
@@ -36,7 +37,9 @@ check() {  # EXPECTED WORD...
 data='OLD.DAT,class.dat,my class.dat,sub'
 # The same with the rescued records' files.
 saved='OLD.DAT,class.dat,class.dat.save,class.dat.save.12,my class.dat,roster.save,sub'
-csv='scores.csv,sub'
+# What export writes and import reads besides the text export.
+out='OLD.XLSX,class.xlsx,scores.csv,sub'
+sheets='OLD.XLSX,class.ods,class.xlsx,notes.txt,scores.csv,sub'
 
 check 'export,help,import,list,stats' mis ''
 check 'stats' mis st
@@ -49,14 +52,19 @@ check 'sub/inner.dat' mis list sub/
 check '' mis list class.dat ''
 check '--help' mis list -
 check "$saved" mis export ''
-check "$csv" mis export class.dat ''
+check "$out" mis export class.dat ''
 check '' mis export class.dat - ''
-check "$csv" mis export --force class.dat ''
+check "$out" mis export --force class.dat ''
 check '--force,--help' mis export -
-check 'notes.txt,scores.csv,sub' mis import ''  # a text export imports too
+check "$sheets" mis import ''  # a text export imports too
 check "$data" mis import scores.csv ''
 check "$data" mis import --force scores.csv ''
-check '--force,--help' mis import -
+check '--force,--help,--sheet' mis import -
+# A sheet's name is not completed, nor counted as the file to import.
+check '' mis import --sheet ''
+check "$sheets" mis import --sheet Marks ''
+check "$data" mis import --sheet Marks class.xlsx ''
+check "$data" mis import class.ods --sheet Marks ''
 check 'export,import,list,stats' mis help ''
 check '' mis --version ''
 check '' mis unknown ''
