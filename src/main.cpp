@@ -14,7 +14,7 @@
 #include "platform/file_system.h"
 #include "platform/streams.h"
 #include "platform/terminal_posix.h"
-#include "records/rescue.h"
+#include "saving/rescue.h"
 #include "stores/node_arena.h"
 
 namespace {

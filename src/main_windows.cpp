@@ -22,7 +22,7 @@
 #include "platform/file_system.h"
 #include "platform/terminal_windows.h"
 #include "platform/wide_windows.h"
-#include "records/rescue.h"
+#include "saving/rescue.h"
 #include "stores/linked_store.h"
 #include "stores/node_arena.h"
 

@@ -9,6 +9,7 @@
 #include <termios.h>
 
 #include <algorithm>
+#include <chrono>
 #include <filesystem>
 #include <functional>
 #include <optional>
@@ -298,6 +299,37 @@ TEST(Rescue, MillionRecords) {
   std::string rescued = readFile(dir.file("class.dat.save"));
   EXPECT_EQ(rescued.size(), records.size() * kRecordSize);
   EXPECT_TRUE(rescued == datagen::encode(records));
+}
+
+// A rescue cut short by SIGKILL, as a session manager sends after its
+// grace period: the records go into a file whose name says it is
+// incomplete, and only a whole file is ever called class.dat.save.
+TEST(Rescue, AKilledRescueIsNeverUnderTheFinalName) {
+  if (!havePseudoTerminals()) GTEST_SKIP() << kNoPseudoTerminals;
+  if (underWine()) GTEST_SKIP() << "a million records on wine's console take too long";
+  TempDir dir;
+  ASSERT_TRUE(datagen::writeRandomDataFile(dir.file("class.dat"), 1000000));
+  const uintmax_t whole = (1000000 + 1) * uintmax_t{kRecordSize};
+  PtySession pty(dir.path());
+  load(pty, "2", "class.dat", 120000);
+  typeAtMainMenu(pty, "2\npw\n1\n0\nS0 New\n1\n99\n4\n");
+  pty.signal(SIGHUP);
+  // Killed as soon as the rescue has begun its file.
+  auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+  while (rescuesIn(dir.path()).empty() && std::chrono::steady_clock::now() < deadline) {
+  }
+  pty.signal(SIGKILL);
+  pty.wait(60000);
+  std::vector<std::string> rescues = rescuesIn(dir.path());
+  ASSERT_FALSE(rescues.empty()) << "the rescue never began";
+  for (const std::string& name : rescues) {
+    uintmax_t size = std::filesystem::file_size(dir.file(name));
+    if (name == "class.dat.save") {
+      EXPECT_EQ(size, whole) << "a cut rescue under the final name";
+    } else {
+      EXPECT_EQ(name, "class.dat.save.incomplete");
+    }
+  }
 }
 
 }  // namespace

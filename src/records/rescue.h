@@ -5,7 +5,9 @@
 // file named after the one they were loaded from with ".save" added
 // (".save.1", ".save.2", … where that is taken; nothing is replaced), beside
 // it, else in the current folder, else in the home folder; for its owner
-// only, and synced. Then the program ends as the signal ends it.
+// only, and synced, under a name ending in ".incomplete" until it is whole.
+// Then the program ends as the signal ends it. The system's rescue is
+// saving/rescue.h.
 #pragma once
 
 #include <cstddef>
@@ -75,10 +77,6 @@ class NoRescue final : public Rescue {
   void beginEdit() override {}
   void endEdit() override {}
 };
-
-// The system's, whose handlers the first call installs (a signal the user
-// chose to ignore stays ignored).
-Rescue& systemRescue();
 
 // What a rescue says on standard error, each on a line of its own: where
 // the records went (the name's bytes that are no printable ASCII shown as
