@@ -29,6 +29,8 @@ SheetBuilder::Added SheetBuilder::add(size_t row, size_t column, SheetCell&& cel
   if (!budget_.spend((column - cells.size()) * sizeof(SheetCell) + cell.text.size())) {
     return Added::TooLarge;
   }
+  // A jump to a far column takes just the room it needs, not twice that.
+  if (column > 2 * cells.capacity()) cells.reserve(column);
   cells.resize(column - 1);
   cells.push_back(std::move(cell));
   return Added::Yes;
