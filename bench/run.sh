@@ -10,6 +10,8 @@
 #   bench/run.sh --smoke    a small run that must work but meets no target
 #
 # Options: --records N, --large N (W1's second size; 0 leaves it out),
+# --sheet-rows N (the rows of the class list imported as CSV and as .xlsx;
+# 0 leaves it out),
 # --rounds R (at least 7 for a full run), --actions A (W3's menu actions),
 # --build DIR (default build-bench), --prebuilt DIR (use the programs an
 # existing build made there instead of building; CI's smoke run takes those of
@@ -25,6 +27,7 @@ export LC_ALL=C
 utf8=C.UTF-8
 root="$(cd "$(dirname "$0")/.." && pwd)"
 records=1000000
+sheet_rows=100000
 large=10000000
 rounds=7
 actions=20000
@@ -37,16 +40,17 @@ cpu=""
 before=7c9d1e9
 while [ $# -gt 0 ]; do
   case "$1" in
-    --smoke) smoke=1 records=10000 large=20000 rounds=5 actions=2000 before=none ;;
+    --smoke) smoke=1 records=10000 large=20000 sheet_rows=10000 rounds=5 actions=2000 before=none ;;
     --records) records="$2"; shift ;;
     --large) large="$2"; shift ;;
+    --sheet-rows) sheet_rows="$2"; shift ;;
     --rounds) rounds="$2"; shift ;;
     --actions) actions="$2"; shift ;;
     --build) build="$2"; shift ;;
     --prebuilt) prebuilt="$2"; shift ;;
     --before) before="$2"; shift ;;
     --cpu) cpu="$2"; shift ;;
-    *) echo "usage: $0 [--smoke] [--records N] [--large N] [--rounds R] [--actions A]" \
+    *) echo "usage: $0 [--smoke] [--records N] [--large N] [--sheet-rows N] [--rounds R] [--actions A]" \
             "[--build DIR] [--prebuilt DIR] [--before REV|none] [--cpu N]" >&2
        exit 2 ;;
   esac
@@ -99,6 +103,16 @@ if [ "$large" != 0 ]; then
   [ -f "$huge" ] || "$build/mkdata" random "$large" "$huge"
 fi
 : >"$data/empty.dat"
+# The import: one class list of random records exported by this mis as CSV
+# and as .xlsx (made again each run: the writer may have changed).
+if [ "$sheet_rows" != 0 ]; then
+  sheet="$data/sheet-$sheet_rows"
+  [ -f "$sheet.dat" ] || "$build/mkdata" random "$sheet_rows" "$sheet.dat"
+  for kind in csv xlsx; do
+    "$mis" export --force "$sheet.dat" "$sheet.$kind" >/dev/null ||
+      fail "the export of $sheet_rows records as .$kind failed"
+  done
+fi
 export_file="$data/export.dat"
 work="$(mktemp -d)"
 trap 'rm -rf "$work"' EXIT
@@ -173,6 +187,14 @@ cmp -s "$export_file" "$big" || fail "W2's export differs from the data it loade
 [ "$(grep -ac '^Delete complete!$' "$work/w3.out")" = "$((actions / 10 + (actions % 10 == 9)))" ] ||
   fail "W3 did not make its deletions"
 "$mis" <"$work/empty.in" >/dev/null || fail "the empty run did not end with 4-Exit"
+if [ "$sheet_rows" != 0 ]; then
+  for kind in csv xlsx; do
+    "$mis" import --force "$sheet.$kind" "$work/imported.dat" >/dev/null ||
+      fail "the import of the .$kind failed"
+    cmp -s "$work/imported.dat" "$sheet.dat" ||
+      fail "the .$kind imports otherwise than the data it was exported from"
+  done
+fi
 if [ "$large" != 0 ]; then
   "$floor" "$huge" >"$work/large-floor.out" || fail "the floor failed on $large records"
   "$mis" <"$work/large.in" >"$work/large.out" || fail "W1 on $large records did not end with 4-Exit"
@@ -220,6 +242,10 @@ for ((round = 1; round <= rounds; ++round)); do
   timed w3 "$work/w3.in" "$mis"
   [ -z "$old" ] || timed oldw3 "$work/w3.in" "$old"
   timed empty "$work/empty.in" "$mis"
+  if [ "$sheet_rows" != 0 ]; then
+    timed importcsv /dev/null "$mis" import --force "$sheet.csv" "$work/imported.dat"
+    timed importxlsx /dev/null "$mis" import --force "$sheet.xlsx" "$work/imported.dat"
+  fi
   if [ "$large" != 0 ]; then
     timed largefloor /dev/null "$floor" "$huge"
     timed large "$work/large.in" "$mis"
@@ -244,11 +270,12 @@ spread() {  # spread NAME: the fastest and slowest wall time
 thp="$(cat /sys/kernel/mm/transparent_hugepage/enabled 2>/dev/null || echo "none")"
 
 {
-  for name in floor plain nodes w1 w1utf8 w2 oldw2 w3 oldw3 empty largefloor large; do
+  for name in floor plain nodes w1 w1utf8 w2 oldw2 w3 oldw3 empty largefloor large importcsv \
+      importxlsx; do
     echo "$name $(median "$name" 1) $(spread "$name") $(median "$name" 3) $(median "$name" 2)"
   done
 } | awk -v records="$records" -v large="$large" -v rounds="$rounds" -v actions="$actions" \
-        -v smoke="$smoke" -v rev="${rev:-}" -v utf8="$utf8" -v load_start="$load_start" \
+        -v smoke="$smoke" -v sheetrows="$sheet_rows" -v rev="${rev:-}" -v utf8="$utf8" -v load_start="$load_start" \
         -v load_end="$load_end" -v thp="$thp" -v pinned="$cpu" '
 { wall[$1] = $2; spread[$1] = $3; cpu[$1] = $4; kib[$1] = $5 }
 END {
@@ -268,6 +295,10 @@ END {
   line("W3: " actions " actions, 200 records", "w3")
   if (rev != "") line("W3, mis " rev, "oldw3")
   line("W1 on an empty file", "empty")
+  if (sheetrows != 0) {
+    line("import: " sheetrows " rows of CSV", "importcsv")
+    line("import: the same rows as .xlsx", "importxlsx")
+  }
   if (large != 0) {
     line("floor: " large " records", "largefloor")
     line("W1: " large " records", "large")
@@ -285,6 +316,14 @@ END {
     nocheck("W2 wall against the earlier mis", "1.50x")
     nocheck("W3 wall against the earlier mis", "1.50x")
   }
+  if (sheetrows != 0) {
+    check("import .xlsx wall against the CSV", ratio("importxlsx", "importcsv"), 2, "x")
+    # What the rows take, not what the zipped XML inflates to: no more than
+    # the same rows read from CSV, above the empty run.
+    above = kib["importcsv"] - kib["empty"]
+    check("import .xlsx peak memory against the CSV",
+          above > 0 ? (kib["importxlsx"] - kib["empty"]) / above : 0, 1, "x")
+  }
   report("W1 cpu against the floor", ratio3("w1", "floor"), "x")
   report("plain floor against the floor", ratio("plain", "floor"), "x")
   report("floor built as mis against the floor", ratio("nodes", "floor"), "x")
@@ -294,6 +333,12 @@ END {
     report("W1 wall against the floor, " large " records", ratio("large", "largefloor"), "x")
     report("W1 peak memory, " large " records", (kib["large"] - kib["empty"]) * 1024 / large,
            " B/record")
+  }
+  if (sheetrows != 0) {
+    report("import .xlsx peak memory above an empty load",
+           (kib["importxlsx"] - kib["empty"]) * 1024 / sheetrows, " B/row")
+    report("import CSV peak memory above an empty load",
+           (kib["importcsv"] - kib["empty"]) * 1024 / sheetrows, " B/row")
   }
   printf "W3 runs %.0f actions per second.\n", actions / wall["w3"]
   if (smoke) print "\n(smoke run: the targets are not checked)"
