@@ -143,6 +143,33 @@ int pointScore(uint32_t c, uint32_t before, uint32_t after, bool wordHasAscii, c
   return -2;                                  // kana, rare ideographs, other symbols, U+FFFD
 }
 
+bool isCyrillicUpper(uint32_t c) { return between(c, 0x400, 0x42F); }
+bool isCyrillicLower(uint32_t c) { return between(c, 0x430, 0x45F); }
+
+// The length of a Cyrillic name at points[start] (Иван, ИВАН: four letters
+// or more, in upper case, or after one in lower case), or 0. A Cyrillic
+// letter alone is what GBK read as UTF-8 gives (谢小梅 as лС÷); a name of
+// four is what GBK hardly ever gives, and a Cyrillic name read as GBK
+// gives common characters (Иван as 袠胁邪薪), so it counts for more.
+size_t cyrillicName(const std::vector<uint32_t>& points, size_t start) {
+  if (!isCyrillicUpper(points[start])) return 0;
+  if (start > 0 && (isCyrillicUpper(points[start - 1]) || isCyrillicLower(points[start - 1]))) {
+    return 0;
+  }
+  bool lower = start + 1 < points.size() && isCyrillicLower(points[start + 1]);
+  size_t end = start + 1;
+  while (end < points.size() &&
+         (lower ? isCyrillicLower(points[end]) : isCyrillicUpper(points[end]))) {
+    ++end;
+  }
+  auto letter = [](uint32_t c) {
+    return isLatinLetter(c) || isCyrillicUpper(c) || isCyrillicLower(c);
+  };
+  bool wordEnds = end == points.size() || !letter(points[end]);
+  return end - start >= 4 && wordEnds ? end - start : 0;
+}
+constexpr int kCyrillicNameLetter = 4;
+
 // Windows-1252's characters for 0x80 to 0x9F (0 where it has none), and Mac
 // Roman's for 0x80 to 0xFF; both are ASCII below, 1252 Latin-1 above.
 constexpr uint16_t kWindows1252[32] = {
@@ -365,6 +392,11 @@ int classListScore(std::string_view utf8, const GbkUtf8& gbk) {
   int score = 0;
   bool wordHasAscii = false;  // of the Latin word points[i] is in
   for (size_t i = 0; i < points.size(); ++i) {
+    if (size_t length = cyrillicName(points, i)) {
+      score += kCyrillicNameLetter * static_cast<int>(length);
+      i += length - 1;
+      continue;
+    }
     if (isLatinLetter(points[i]) && (i == 0 || !isLatinLetter(points[i - 1]))) {
       wordHasAscii = false;
       for (size_t k = i; k < points.size() && isLatinLetter(points[k]); ++k) {

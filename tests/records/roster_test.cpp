@@ -171,6 +171,10 @@ TEST(SheetText, TheEncodingIsTheOneWhoseReadingLooksLikeAClassList) {
        header + "1,\xD5\xC5,M,9\r\n2,\xFF,M,9\r\n",
        E::Gbk,
        {3}},
+      {"UTF-8 Cyrillic names, which GBK reads as common characters: Иван, Анна",
+       header + "1,\xD0\x98\xD0\xB2\xD0\xB0\xD0\xBD,M,90\r\n"
+                "2,\xD0\x90\xD0\xBD\xD0\xBD\xD0\xB0,F,80\r\n",
+       E::Utf8},
       {"ASCII", header + "1,Tom,M,90\r\n", E::Utf8},
   };
   for (const auto& c : cases) {
