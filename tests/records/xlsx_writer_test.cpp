@@ -8,7 +8,6 @@
 
 #include <map>
 #include <optional>
-#include <regex>
 #include <string>
 #include <vector>
 
@@ -51,28 +50,46 @@ void PrintTo(const Cell& cell, std::ostream* out) {
   *out << cell.type << ":" << cell.value << (cell.styled ? " (styled)" : "");
 }
 
+// The text between `open` and `close` after `from` in `xml`, and where it
+// ends; nullopt where either is missing.
+std::optional<std::pair<std::string, size_t>> between(const std::string& xml, size_t from,
+                                                      std::string_view open,
+                                                      std::string_view close) {
+  size_t start = xml.find(open, from);
+  if (start == std::string::npos) return std::nullopt;
+  start += open.size();
+  size_t end = xml.find(close, start);
+  if (end == std::string::npos) return std::nullopt;
+  return std::pair{xml.substr(start, end - start), end + close.size()};
+}
+
 // Every cell of a worksheet's XML by its reference ("B2"), shared strings
-// resolved.
+// resolved (each <si>'s text). Cells without content (<c .../>) are left out.
 std::map<std::string, Cell> cells(const std::string& sheet, const std::string& sharedStrings) {
   std::vector<std::string> strings;
-  std::regex string(R"re(<si><t(?: [^>]*)?>([^<]*)</t></si>)re");
-  for (std::sregex_iterator i(sharedStrings.begin(), sharedStrings.end(), string), end; i != end;
-       ++i) {
-    strings.push_back(xmlText((*i)[1]));
+  size_t at = 0;
+  while (auto item = between(sharedStrings, at, "<si>", "</si>")) {
+    auto text = between(item->first, 0, "<t", "</t>");
+    strings.push_back(xmlText(text ? text->first.substr(text->first.find('>') + 1) : ""));
+    at = item->second;
   }
   std::map<std::string, Cell> found;
-  std::regex cell(R"re(<c r="([A-Z]+[0-9]+)"((?: [a-z]+="[^"]*")*)>(.*?)</c>)re");
-  for (std::sregex_iterator i(sheet.begin(), sheet.end(), cell), end; i != end; ++i) {
-    std::string attributes = (*i)[2], content = (*i)[3];
-    std::smatch v;
-    std::regex_search(content, v, std::regex("<v>([^<]*)</v>"));
-    Cell c{"n", v.empty() ? "" : std::string(v[1]), attributes.find(" s=") != std::string::npos};
-    if (content.find("<f>") != std::string::npos) c.type = "f";
+  at = 0;
+  while (auto tag = between(sheet, at, "<c r=\"", ">")) {
+    at = tag->second;
+    if (tag->first.ends_with("/")) continue;
+    std::string reference = tag->first.substr(0, tag->first.find('"'));
+    std::string attributes = tag->first.substr(reference.size() + 1);
+    auto content = between(sheet, at, "", "</c>");
+    if (!content) break;
+    auto v = between(content->first, 0, "<v>", "</v>");
+    Cell c{"n", v ? v->first : "", attributes.find(" s=") != std::string::npos};
+    if (content->first.find("<f>") != std::string::npos) c.type = "f";
     if (attributes.find(" t=\"s\"") != std::string::npos) {
       c.type = "s";
       c.value = strings.at(std::stoul(c.value));
     }
-    found[(*i)[1]] = c;
+    found[reference] = c;
   }
   return found;
 }
