@@ -117,17 +117,19 @@ class FileSystem {
   virtual bool copyAttributes(FileHandle target, FileHandle temporary) = 0;
   // The user's home folder; empty when there is none.
   virtual std::string homeFolder() = 0;
-
-  // The length of the folder part of `name`, its last separator included
-  // (0 for a name in the current folder).
-  virtual size_t folderLength(std::string_view name) const = 0;
-
-  // Temporaries are named after the process that writes them.
-  virtual long processId() = 0;
-
-  // How a text file ends its lines.
-  virtual std::string_view textLineEnd() const = 0;
 };
+
+// What is fixed for the system, whatever file system the names are on: the
+// length of the folder part of `name`, its last separator included (0 for a
+// name in the current folder); this process's number; how a text file ends
+// its lines.
+size_t folderLength(std::string_view name);
+long processId();
+#ifdef _WIN32
+inline constexpr std::string_view kTextLineEnd = "\r\n";
+#else
+inline constexpr std::string_view kTextLineEnd = "\n";
+#endif
 
 // The system's own file system.
 FileSystem& systemFileSystem();

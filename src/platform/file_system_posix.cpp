@@ -344,20 +344,18 @@ class PosixFileSystem : public FileSystem {
            (got.st_mode & 07777) == (want.st_mode & 07777);
   }
 
-  size_t folderLength(std::string_view name) const override {
-    size_t slash = name.rfind('/');
-    return slash == std::string_view::npos ? 0 : slash + 1;
-  }
-
-  long processId() override { return static_cast<long>(::getpid()); }
-
-  std::string_view textLineEnd() const override { return "\n"; }
-
  private:
   bool unnamedTemporaries_;
 };
 
 }  // namespace
+
+size_t folderLength(std::string_view name) {
+  size_t slash = name.rfind('/');
+  return slash == std::string_view::npos ? 0 : slash + 1;
+}
+
+long processId() { return static_cast<long>(::getpid()); }
 
 FileSystem& systemFileSystem() {
   static PosixFileSystem files(true);

@@ -295,15 +295,6 @@ class WindowsFileSystem : public FileSystem {
     return SetFileInformationByHandle(handleOf(temporary), FileBasicInfo, &kept, sizeof kept) != 0;
   }
 
-  size_t folderLength(std::string_view name) const override {
-    size_t end = name.find_last_of("/\\:");
-    return end == std::string_view::npos ? 0 : end + 1;
-  }
-
-  long processId() override { return static_cast<long>(GetCurrentProcessId()); }
-
-  std::string_view textLineEnd() const override { return "\r\n"; }
-
  private:
   // Puts the file `from` in the place of `to`: ReplaceFileW where a file is
   // there (it keeps that file's security), else a move. Both get full
@@ -348,6 +339,13 @@ class WindowsFileSystem : public FileSystem {
 };
 
 }  // namespace
+
+size_t folderLength(std::string_view name) {
+  size_t end = name.find_last_of("/\\:");
+  return end == std::string_view::npos ? 0 : end + 1;
+}
+
+long processId() { return static_cast<long>(GetCurrentProcessId()); }
 
 FileSystem& systemFileSystem() {
   static WindowsFileSystem files;

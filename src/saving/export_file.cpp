@@ -27,9 +27,7 @@ bool writeAll(FileSystem& files, FileHandle file, std::string_view bytes, uint64
   return true;
 }
 
-std::string folderOf(FileSystem& files, const std::string& name) {
-  return name.substr(0, files.folderLength(name));
-}
+std::string folderOf(const std::string& name) { return name.substr(0, folderLength(name)); }
 
 }  // namespace
 
@@ -38,7 +36,7 @@ std::string backupName(const std::string& name, int number) {
 }
 
 FileWriter::FileWriter(FileSystem& files, FileMode mode) : files_(files), block_(new char[kBlock]) {
-  if (mode == FileMode::Text && files.textLineEnd() != "\n") lineEnd_ = files.textLineEnd();
+  if (mode == FileMode::Text && kTextLineEnd != "\n") lineEnd_ = kTextLineEnd;
 }
 
 void FileWriter::write(std::string_view bytes) {
@@ -235,8 +233,8 @@ class Export {
   // that name would be too long; where a file has that name already, which
   // is never touched, a number follows ("report.txt.4711-2.tmp").
   bool createBeside(const std::string& target) {
-    const std::string id = "." + std::to_string(files_.processId());
-    const std::string folder = folderOf(files_, target);
+    const std::string id = "." + std::to_string(processId());
+    const std::string folder = folderOf(target);
     bool shortName = false;
     for (int attempt = 1; attempt <= 10; ++attempt) {
       std::string name = (shortName ? folder + "mis" : target) + id +
@@ -344,7 +342,7 @@ class Export {
   // else in the home folder.
   std::vector<std::string> backupPlaces() const {
     std::vector<std::string> places = {name_};
-    const size_t folder = files_.folderLength(name_);
+    const size_t folder = folderLength(name_);
     const std::string base = name_.substr(folder);
     if (folder > 0) places.push_back(base);
     std::string home = files_.homeFolder();

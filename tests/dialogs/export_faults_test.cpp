@@ -120,7 +120,6 @@ TEST(ExportFaults, APartlyLoadedStoreNeverReplacesItsFile) {
 TEST(ExportFaults, ExportsOfBothStoresThroughTheFileSystem) {
   std::vector<Data> records = datagen::randomRecords(5);
   FakeFixture f(records);
-  f.files.lineEnd = "\r\n";
   Driven text = f.run(Structure::Sequential, "1\n4\nreport\n5\n4\n");
   Driven data = f.run(Structure::Linked, "1\n4\ncopy.dat\n5\n4\n");
   const std::string done = studentListText() + "Please input the name of the file:\nComplete!\n" +
@@ -132,7 +131,8 @@ TEST(ExportFaults, ExportsOfBothStoresThroughTheFileSystem) {
     char line[kRecordLineMax];
     lines.append(line, formatRecordLine(r, line));
   }
-  EXPECT_EQ(f.files.bytes("report.txt"), withCrLf(lines));
+  // The text export's lines end the system's way.
+  EXPECT_EQ(f.files.bytes("report.txt"), kTextLineEnd == "\n" ? lines : withCrLf(lines));
   EXPECT_EQ(f.files.bytes("copy.dat"), datagen::encode(records));
 }
 

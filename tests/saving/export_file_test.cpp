@@ -508,8 +508,9 @@ TEST(ExportFile, BackupPlacesAndOnesLeftBefore) {
 // Files that look like temporaries are someone's files: none is touched,
 // not even one with the very name this process would give its own.
 TEST(ExportFile, OtherFilesThatLookLikeTemporariesStay) {
-  const std::vector<std::string> strangers = {"d/mis-9.tmp", "d/mis.4711.tmp", "d/out.4711.tmp",
-                                              "d/out.7.tmp", "out.7.tmp"};
+  const std::string pid = std::to_string(processId());
+  const std::vector<std::string> strangers = {"d/mis-9.tmp", "d/mis." + pid + ".tmp",
+                                              "d/out." + pid + ".tmp", "d/out.7.tmp", "out.7.tmp"};
   const std::string longest(FakeFileSystem::kNameMax, 'n');
   for (const std::string& target : {std::string("d/out"), "d/" + longest}) {
     FakeFileSystem files;
@@ -525,21 +526,24 @@ TEST(ExportFile, OtherFilesThatLookLikeTemporariesStay) {
   }
 }
 
+// CR LF on Windows, where these tests run too; "\n" as it is elsewhere.
 TEST(ExportFile, TextLinesEndTheSystemsWay) {
+  auto systemLines = [](std::string_view text) {
+    std::string lines;
+    for (char c : text) lines += c == '\n' ? std::string(kTextLineEnd) : std::string(1, c);
+    return lines;
+  };
   FakeFileSystem files;
-  files.lineEnd = "\r\n";
   const std::string lines = "a\tb\n\nc\n";
   EXPECT_EQ(exportTo(files, "t", FileMode::Text, lines), WriteResult::Written);
   EXPECT_EQ(exportTo(files, "b", FileMode::Binary, lines), WriteResult::Written);
-  EXPECT_EQ(files.bytes("t"), "a\tb\r\n\r\nc\r\n");
+  EXPECT_EQ(files.bytes("t"), systemLines(lines));
   EXPECT_EQ(files.bytes("b"), lines);
   // Blocks of any size, line ends across them.
   std::string many;
   for (int i = 0; i < 50000; ++i) many += std::to_string(i) + "\n";
   EXPECT_EQ(exportTo(files, "t", FileMode::Text, many), WriteResult::Written);
-  std::string expected;
-  for (int i = 0; i < 50000; ++i) expected += std::to_string(i) + "\r\n";
-  EXPECT_EQ(files.bytes("t"), expected);
+  EXPECT_EQ(files.bytes("t"), systemLines(many));
 }
 
 TEST(ExportFile, MemoryRunningOutLeavesNothingBehind) {

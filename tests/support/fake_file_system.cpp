@@ -356,7 +356,7 @@ bool FakeFileSystem::copyAttributes(FileHandle target, FileHandle temporary) {
   return true;
 }
 
-size_t FakeFileSystem::folderLength(std::string_view name) const {
+size_t FakeFileSystem::folderLength(std::string_view name) {
   size_t slash = name.rfind('/');
   return slash == std::string_view::npos ? 0 : slash + 1;
 }

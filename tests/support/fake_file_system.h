@@ -101,9 +101,6 @@ class FakeFileSystem : public FileSystem {
   // The operations that were made to fail, in order.
   std::vector<Op> faults;
 
-  // This process's id.
-  long pid = 4711;
-  std::string lineEnd = "\n";
   // The most bytes a read gives, as one cut short by a signal does.
   size_t readSize = SIZE_MAX;
   // The largest a file may grow, as under a file-size limit: a write beyond
@@ -143,9 +140,6 @@ class FakeFileSystem : public FileSystem {
   bool copyOwnership(FileHandle target, FileHandle temporary) override;
   bool copyAttributes(FileHandle target, FileHandle temporary) override;
   std::string homeFolder() override { return home; }
-  size_t folderLength(std::string_view name) const override;
-  long processId() override { return pid; }
-  std::string_view textLineEnd() const override { return lineEnd; }
 
  private:
   struct Node {
@@ -170,6 +164,8 @@ class FakeFileSystem : public FileSystem {
   void bind(const std::string& name, std::shared_ptr<Node> node);
   FileHandle openHandle(std::shared_ptr<Node> node, const std::string& name);
   std::string folderOf(const std::string& name) const;
+  // A name's folder ends at its last '/', on every system.
+  static size_t folderLength(std::string_view name);
   FileInfo infoOf(const Node& node) const;
 
   std::map<std::string, std::shared_ptr<Node>> names_;
