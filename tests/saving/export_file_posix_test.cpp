@@ -507,9 +507,9 @@ std::string bytesAt(const std::string& path, off_t offset, size_t size) {
   return bytes;
 }
 
-// `mis export` of a million records over a file that must be written in
-// place, killed with SIGKILL as soon as its first byte has changed, and as
-// soon as its last new byte is there: whenever it dies, some name in the
+// `mis export` of a million records over a longer file that must be written
+// in place, killed with SIGKILL as soon as its first byte has changed, and
+// as soon as its last new byte is there: whenever it dies, some name in the
 // folder holds the earlier bytes whole, or the export was done.
 TEST_F(LargeExport, AKillInTheMiddleOfAWriteInPlaceLeavesTheEarlierBytesNamed) {
   const std::string whole = dir.file("alone.csv");
@@ -517,7 +517,9 @@ TEST_F(LargeExport, AKillInTheMiddleOfAWriteInPlaceLeavesTheEarlierBytesNamed) {
   options.args = {"export", dir.file("data.dat"), whole};
   ASSERT_EQ(runNativeMis("", options).exitCode, 0);
   const std::string exported = readFile(whole);
-  std::string earlier(300000, '\0');
+  // Longer than the export: until the file is cut to its new length, its
+  // earlier end is still there after the last new byte.
+  std::string earlier(exported.size() + (1 << 20), '\0');
   for (size_t i = 0; i < earlier.size(); ++i) earlier[i] = static_cast<char>(i * 2654435761u >> 24);
   const std::string tail = exported.substr(exported.size() - 64);
   struct Moment {
@@ -551,10 +553,8 @@ TEST_F(LargeExport, AKillInTheMiddleOfAWriteInPlaceLeavesTheEarlierBytesNamed) {
     }
     kill(child.pid(), SIGKILL);
     ProcessResult r = child.wait();
-    if (r.exitCode == 0) {
-      EXPECT_EQ(readFile(target), exported) << moment.what << ": done before the kill";
-      continue;
-    }
+    // Done before the kill, or killed once the new bytes were all synced.
+    if (readFile(target) == exported) continue;
     EXPECT_EQ(r.signal, SIGKILL) << moment.what;
     std::vector<std::string> holding;
     for (const std::string& name : namesIn(folder.path())) {
