@@ -44,8 +44,8 @@ TEST(WorkbookExport, TheNamesEndingChoosesAWorkbook) {
     EXPECT_EQ(written.starts_with("\xEF\xBB\xBFserial,number"), !workbook) << name;
   }
   // The bytes that reached the file are the whole workbook.
-  std::string sheet;
-  ZipArchive archive(files.bytes("class.xlsx").value_or(""), {});
+  std::string book = files.bytes("class.xlsx").value_or(""), sheet;
+  ZipArchive archive(book, {});
   EXPECT_EQ(archive.readAll("xl/worksheets/sheet1.xml", sheet, 1 << 20), ZipStatus::Read);
   EXPECT_NE(sheet.find(R"(<row r="13")"), std::string::npos) << sheet;  // 12 records
   EXPECT_TRUE(archive.has("xl/charts/chart1.xml"));
