@@ -36,7 +36,8 @@ int runCommandLine(int argc, char** argv) {
       throw std::bad_alloc();
     }
     const char* codeset = nl_langinfo(CODESET);
-    mis::ConsoleCodepage codepage = mis::openConsoleCodepage(out, codeset);
+    mis::ConsoleCodepage codepage =
+        mis::openConsoleCodepage(out, codeset, mis::isTerminal(STDOUT_FILENO));
     mis::OutputSink& screen =
         codepage.output ? static_cast<mis::OutputSink&>(*codepage.output) : out;
     bool blocks = codepage.output && std::string_view(codeset) == "UTF-8";
@@ -45,8 +46,9 @@ int runCommandLine(int argc, char** argv) {
     mis::TerminalTextOutput shown(out);
     mis::OutputSink& bytes =
         mis::isTerminal(STDOUT_FILENO) ? static_cast<mis::OutputSink&>(shown) : out;
-    status = mis::runArguments({argv + 1, static_cast<size_t>(argc - 1)},
-                               {screen, out, bytes, err, mis::systemFileSystem(), blocks});
+    status = mis::runArguments(
+        {argv + 1, static_cast<size_t>(argc - 1)},
+        {screen, out, bytes, err, mis::systemFileSystem(), blocks, codepage.foreign});
   } catch (const std::bad_alloc&) {
     err.write(mis::kNotEnoughMemory);
     status = mis::kFailed;
@@ -78,14 +80,15 @@ int main(int argc, char** argv) {
   try {
     mis::FdInput in(STDIN_FILENO);
     mis::FdOutput terminalOut(STDOUT_FILENO);
-    mis::ConsoleCodepage codepage = mis::openConsoleCodepage(terminalOut, nl_langinfo(CODESET));
+    mis::ConsoleCodepage codepage =
+        mis::openConsoleCodepage(terminalOut, nl_langinfo(CODESET), mis::isTerminal(STDOUT_FILENO));
     mis::OutputSink& out =
         codepage.output ? static_cast<mis::OutputSink&>(*codepage.output) : terminalOut;
     mis::PosixTerminal terminal(STDIN_FILENO);
     mis::NodeArena nodes;
     // The session itself reports memory that runs out (runProgram).
     return mis::runProgram({in, out, terminal, nodes, mis::systemFileSystem(), codepage.codec.get(),
-                            &mis::systemRescue()});
+                            &mis::systemRescue(), codepage.foreign});
   } catch (const std::bad_alloc&) {
     err.write(mis::kNoMemoryToStart);
     return 1;

@@ -249,9 +249,9 @@ int runArguments(std::span<const char* const> args, const CommandIo& io) {
   // The options take no operand, and the dialog takes no arguments at all.
   if (option || first.starts_with('-')) {
     std::string_view bad = option ? std::string_view(args[1]) : first;
-    io.err.write("mis: unexpected argument '" + terminalText(bad) + "' (try 'mis --help')\n");
+    io.err.write("mis: unexpected argument '" + shownText(bad) + "' (try 'mis --help')\n");
   } else {
-    io.err.write("mis: unknown command '" + terminalText(first) + "' (try 'mis --help')\n");
+    io.err.write("mis: unknown command '" + shownText(first) + "' (try 'mis --help')\n");
   }
   return kUsageError;
 }

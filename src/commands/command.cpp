@@ -49,7 +49,7 @@ void warnIfNoDataFile(const std::string& name, const DataFileReader& file, const
 
 }  // namespace
 
-std::string quoted(std::string_view name) { return "'" + terminalText(name) + "'"; }
+std::string quoted(std::string_view name) { return "'" + shownText(name) + "'"; }
 
 void complain(const CommandIo& io, const std::string& text) { io.err.write("mis: " + text + "\n"); }
 

@@ -34,6 +34,9 @@ struct CommandIo {
   FileSystem& files;
   // The screen shows block characters (a UTF-8 terminal); else bars are "#".
   bool blocks = false;
+  // The screen is a terminal that takes GBK bytes unconverted, though its
+  // set is another (terminal_text.h).
+  bool foreignTerminal = false;
 };
 
 }  // namespace mis

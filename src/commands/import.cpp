@@ -32,7 +32,8 @@ int importRoster(const Call& call, const CommandIo& io) {
   if (looksLikeWorkbook(csv)) {
     WorkbookResult workbook = readWorkbook(csv, call.sheet);
     if (workbook.status != WorkbookResult::Status::Read) {
-      complain(io, quoted(csvName) + ": " + shownText(workbook.refusal, workbook.refusal.size()));
+      complain(io,
+               quoted(csvName) + ": " + shortShownText(workbook.refusal, workbook.refusal.size()));
       return kFailed;
     }
     csv.clear();
@@ -44,8 +45,9 @@ int importRoster(const Call& call, const CommandIo& io) {
   } else {
     roster = readRoster(csv, text);
   }
-  std::string where = terminalText(csvName);
-  where += roster.sheetName.empty() ? ":" : ", sheet '" + shownText(roster.sheetName) + "', row ";
+  std::string where = shownText(csvName);
+  where +=
+      roster.sheetName.empty() ? ":" : ", sheet '" + shortShownText(roster.sheetName) + "', row ";
   for (const RosterMessage& message : roster.messages) {
     std::string_view kind = message.kind == RosterMessage::Kind::Warning ? "warning: "
                             : message.kind == RosterMessage::Kind::Note  ? "note: "
@@ -73,7 +75,7 @@ int importRoster(const Call& call, const CommandIo& io) {
       &notes);
   if (!reportWrite(result, dataName, notes, io)) return kFailed;
   io.out.write(std::to_string(roster.records.size()) + " records written to " +
-               terminalText(dataName) + " (" + rosterForm(roster) + ")\n");
+               shownText(dataName) + " (" + rosterForm(roster) + ")\n");
   return kDone;
 }
 

@@ -6,20 +6,20 @@
 #include <string>
 
 #include "commands/command.h"
-#include "console/console.h"
+#include "console/terminal_text.h"
 #include "records/statistics.h"
 
 namespace mis {
 
 int listRecords(const Call& call, const CommandIo& io) {
   constexpr size_t kBlock = 1 << 16;
-  bool converted = io.screen.gbkConversion() != nullptr;
+  ShownAs as = recordTextShown(io.screen.gbkConversion() != nullptr, io.foreignTerminal);
   std::string block;
   block.reserve(kBlock + kRecordLineMax);
   int64_t total = 0;
   bool read = forEachRecord(call.operands[0], io, [&](const Data& record) {
     char line[kRecordLineMax];
-    block.append(line, formatScreenLine(record, line, converted));
+    block.append(line, formatScreenLine(record, line, as));
     ++total;
     if (block.size() >= kBlock) {
       io.screen.write(block);

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <initializer_list>
 #ifndef _WIN32
 #include <strings.h>
 #endif
@@ -98,18 +99,34 @@ std::optional<std::string> GbkTextCodec::toRecordText(std::string_view typed) co
 
 #ifndef _WIN32
 // Which terminals of POSIX get their text converted, by their locale's set.
-bool passesGbkUnchanged(std::string_view codeset) {
-  for (const char* unchanged : {"", "C", "POSIX", "ANSI_X3.4-1968", "GBK", "GB2312", "GB18030"}) {
-    if (codeset.size() == std::strlen(unchanged) &&
-        strncasecmp(codeset.data(), unchanged, codeset.size()) == 0) {
+namespace {
+
+bool isOneOf(std::string_view codeset, std::initializer_list<const char*> names) {
+  for (const char* name : names) {
+    if (codeset.size() == std::strlen(name) &&
+        strncasecmp(codeset.data(), name, codeset.size()) == 0) {
       return true;
     }
   }
   return false;
 }
 
-ConsoleCodepage openConsoleCodepage(OutputSink& out, const char* codeset) {
-  if (codeset == nullptr || passesGbkUnchanged(codeset)) return {};
+bool isGbkFamily(std::string_view codeset) {
+  return isOneOf(codeset, {"GBK", "GB2312", "GB18030"});
+}
+
+}  // namespace
+
+bool passesGbkUnchanged(std::string_view codeset) {
+  return isGbkFamily(codeset) || isOneOf(codeset, {"", "C", "POSIX", "ANSI_X3.4-1968"});
+}
+
+ConsoleCodepage openConsoleCodepage(OutputSink& out, const char* codeset, bool terminal) {
+  if (codeset == nullptr || passesGbkUnchanged(codeset)) {
+    ConsoleCodepage unchanged;
+    unchanged.foreign = terminal && !isGbkFamily(codeset == nullptr ? "" : codeset);
+    return unchanged;
+  }
   auto output = std::make_unique<GbkOutput>(out, codeset);
   auto codec = std::make_unique<GbkTextCodec>(codeset);
   if (!output->ok() || !codec->ok()) return {};

@@ -123,8 +123,12 @@ class GbkTextCodec : public TextCodec {
 struct ConsoleCodepage {
   std::unique_ptr<GbkOutput> output;
   std::unique_ptr<GbkTextCodec> codec;
+  // `out` is a `terminal` that gets GBK bytes unconverted though its set is
+  // no GBK (the C locale's): record text then shows no byte it takes for a
+  // control (ShownAs::GbkUnconverted).
+  bool foreign = false;
 };
-ConsoleCodepage openConsoleCodepage(OutputSink& out, const char* codeset);
+ConsoleCodepage openConsoleCodepage(OutputSink& out, const char* codeset, bool terminal = false);
 #endif
 
 }  // namespace mis

@@ -17,6 +17,7 @@
 #include <string>
 #include <string_view>
 
+#include "console/terminal_text.h"
 #include "platform/memory.h"
 #include "platform/streams.h"
 
@@ -69,8 +70,12 @@ class Console {
   void keyPause();
   void flush();
   void setTextCodec(const TextCodec* codec) { codec_ = codec; }
-  // Whether GBK text is converted for the terminal as it is printed.
-  bool converts() const { return gbk_ != nullptr; }
+  // The terminal takes GBK bytes as they are, though its set is another
+  // (the C locale's).
+  void setForeignTerminal(bool foreign) { foreign_ = foreign; }
+  // How record text shows on this console's screen: converted for its
+  // terminal as it is printed, or not.
+  ShownAs recordText() const { return recordTextShown(gbk_ != nullptr, foreign_); }
 
  private:
   // Output leaves in blocks of this size.
@@ -93,6 +98,7 @@ class Console {
   Terminal& terminal_;
   const TextCodec* codec_ = nullptr;
   GbkOutput* gbk_;
+  bool foreign_ = false;
   OutputSink& target_;  // the terminal, which takes the text as converted
   size_t growth_;       // the most a byte of text becomes
   size_t slack_;        // and the scratch room the conversion needs

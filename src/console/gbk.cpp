@@ -10,19 +10,4 @@ size_t gbkCharLength(std::string_view gbk) {
   return pair ? 2 : 1;
 }
 
-char* putScreenText(std::string_view text, char* out, bool converted) {
-  for (size_t i = 0; i < text.size(); ++i) {
-    auto c = static_cast<unsigned char>(text[i]);
-    if ((c >= 0x20 && c < 0x7F) || (c == 0x80 && converted)) {
-      *out++ = text[i];
-    } else if (gbkCharLength(text.substr(i)) == 2) {
-      *out++ = text[i];
-      *out++ = text[++i];
-    } else {
-      *out++ = '?';
-    }
-  }
-  return out;
-}
-
 }  // namespace mis

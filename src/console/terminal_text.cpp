@@ -4,45 +4,44 @@
 #include <cstdint>
 #include <new>
 
+#include "console/gbk.h"
 #include "console/utf8.h"
 
 namespace mis {
 
 namespace {
 
-uint8_t at(std::string_view text, size_t i) {
-  return i < text.size() ? static_cast<uint8_t>(text[i]) : 0;
-}
+bool isC1(uint8_t c) { return c >= 0x80 && c <= 0x9F; }
 
-// The length of the control character that `text` begins with, 0 when it
-// begins with none.
-size_t controlLength(std::string_view text) {
-  uint8_t c = at(text, 0);
-  if (c < 0x20 || c == 0x7F || (c >= 0x80 && c <= 0x9F)) return 1;
-  uint8_t second = at(text, 1), third = at(text, 2);
-  if (c == 0xC2 && second >= 0x80 && second <= 0x9F) return 2;
-  if (c == 0xE2 && ((second == 0x80 && third >= 0xAA && third <= 0xAE) ||
-                    (second == 0x81 && third >= 0xA6 && third <= 0xA9))) {
-    return 3;
+// Whether `c`, one character or a byte that begins none, shows as it is.
+bool shows(std::string_view c, ShownAs as) {
+  auto byte = [c](size_t i) { return static_cast<uint8_t>(c[i]); };
+  if (c.size() == 1) {
+    if (byte(0) >= 0x20 && byte(0) < 0x7F) return true;
+    if (as == ShownAs::Utf8) return byte(0) >= 0xA0;
+    return byte(0) == 0x80 && as == ShownAs::GbkConverted;
   }
-  return 0;
+  if (as == ShownAs::Utf8) {
+    bool c1 = byte(0) == 0xC2 && isC1(byte(1));
+    bool bidi = byte(0) == 0xE2 && ((byte(1) == 0x80 && byte(2) >= 0xAA && byte(2) <= 0xAE) ||
+                                    (byte(1) == 0x81 && byte(2) >= 0xA6 && byte(2) <= 0xA9));
+    return !c1 && !bidi;
+  }
+  return as != ShownAs::GbkUnconverted || (!isC1(byte(0)) && !isC1(byte(1)));
 }
 
-// Appends `text` as shown; with `lineEnds`, LF and CR LF stay.
-void appendShown(std::string& out, std::string_view text, bool lineEnds) {
+// Appends UTF-8 `text` as shown, its line ends (LF, CR LF) as they are.
+void appendKeepingLineEnds(std::string& out, std::string_view text) {
   while (!text.empty()) {
-    size_t length = 1;
-    if (lineEnds && (text[0] == '\n' || text.starts_with("\r\n"))) {
-      length = text[0] == '\n' ? 1 : 2;
-      out.append(text.substr(0, length));
-    } else if (size_t control = controlLength(text)) {
-      length = control;
-      out.push_back('?');
-    } else {
-      length = std::max<size_t>(1, utf8CharLength(text));
-      out.append(text.substr(0, length));
-    }
-    text.remove_prefix(length);
+    size_t end = std::min(text.find('\n'), text.find("\r\n"));
+    std::string_view line = text.substr(0, end);
+    size_t at = out.size();
+    out.resize(at + line.size());
+    out.resize(static_cast<size_t>(putShownText(line, out.data() + at) - out.data()));
+    if (end == std::string_view::npos) break;
+    size_t lineEnd = text[end] == '\n' ? 1 : 2;
+    out.append(text.substr(end, lineEnd));
+    text.remove_prefix(end + lineEnd);
   }
 }
 
@@ -66,9 +65,24 @@ size_t completeLength(std::string_view text) {
 
 }  // namespace
 
-std::string terminalText(std::string_view text) {
-  std::string shown;
-  appendShown(shown, text, false);
+char* putShownText(std::string_view text, char* out, ShownAs as) {
+  while (!text.empty()) {
+    size_t length =
+        as == ShownAs::Utf8 ? std::max<size_t>(1, utf8CharLength(text)) : gbkCharLength(text);
+    std::string_view c = text.substr(0, length);
+    if (shows(c, as)) {
+      out = std::copy(c.begin(), c.end(), out);
+    } else {
+      *out++ = '?';
+    }
+    text.remove_prefix(length);
+  }
+  return out;
+}
+
+std::string shownText(std::string_view text, ShownAs as) {
+  std::string shown(text.size(), '\0');
+  shown.resize(static_cast<size_t>(putShownText(text, shown.data(), as) - shown.data()));
   return shown;
 }
 
@@ -76,7 +90,7 @@ TerminalTextOutput::~TerminalTextOutput() {
   if (held_.empty()) return;
   try {
     shown_.clear();
-    appendShown(shown_, held_, true);
+    appendKeepingLineEnds(shown_, held_);
     terminal_.write(shown_);
   } catch (const std::bad_alloc&) {
     terminal_.write("?");  // a CR or a character begun, at most three bytes
@@ -88,7 +102,7 @@ void TerminalTextOutput::write(std::string_view bytes) {
   std::string_view text = held_;
   size_t complete = completeLength(text);
   shown_.clear();
-  appendShown(shown_, text.substr(0, complete), true);
+  appendKeepingLineEnds(shown_, text.substr(0, complete));
   held_.erase(0, complete);
   if (!shown_.empty()) terminal_.write(shown_);
 }

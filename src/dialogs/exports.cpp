@@ -17,7 +17,7 @@ bool isPartOfSource(FileSystem& files, const std::string& name, const Source& so
 
 void reportExport(Console& console, WriteResult result, const WriteNotes& notes) {
   if (!notes.leftOver.empty()) {
-    console.printLine(std::string(kLeftOverDialog) + terminalText(notes.leftOver) + ".");
+    console.printLine(std::string(kLeftOverDialog) + shownText(notes.leftOver) + ".");
   }
   const std::string& kept = notes.kept;
   if (result == WriteResult::NoMemory) {
@@ -28,7 +28,7 @@ void reportExport(Console& console, WriteResult result, const WriteNotes& notes)
   console.printLine(report.dialog);
   if (report.dialogMore.empty()) return;
   std::string more(report.dialogMore);
-  if (result == WriteResult::Cut && !kept.empty()) more += terminalText(kept) + ".";
+  if (result == WriteResult::Cut && !kept.empty()) more += shownText(kept) + ".";
   console.errorLine(more);
 }
 

@@ -47,6 +47,7 @@ bool enoughMemoryToStart(size_t bytes) { return memoryToSpare(bytes); }
 int runProgram(const ProgramIo& io) {
   Console console(io.in, io.out, io.terminal);
   console.setTextCodec(io.codec);
+  console.setForeignTerminal(io.foreignTerminal);
   std::string password;
   Source dataFile;
   auto table = std::make_unique<SequentialStore>();

@@ -27,6 +27,8 @@ struct ProgramIo {
   // What writes the edited records when a hangup ends the session; none
   // when nothing outside can end it.
   Rescue* rescue = nullptr;
+  // The terminal takes GBK bytes unconverted, though its set is another.
+  bool foreignTerminal = false;
 };
 
 // 0 when the user leaves through "4-Exit", 1 when the input ends first.

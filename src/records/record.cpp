@@ -4,8 +4,6 @@
 #include <cstdint>
 #include <cstring>
 
-#include "console/gbk.h"
-
 namespace mis {
 
 void decodeData(const unsigned char* b, Data& d) {
@@ -37,10 +35,9 @@ size_t formatRecordLine(const Data& d, char* out) {
   });
 }
 
-size_t formatScreenLine(const Data& record, char* out, bool converted) {
-  return formatRecordLine(record, out, [converted](std::string_view text, char* p) {
-    return putScreenText(text, p, converted);
-  });
+size_t formatScreenLine(const Data& record, char* out, ShownAs as) {
+  return formatRecordLine(
+      record, out, [as](std::string_view text, char* p) { return putShownText(text, p, as); });
 }
 
 }  // namespace mis

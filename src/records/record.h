@@ -9,6 +9,8 @@
 #include <string>
 #include <string_view>
 
+#include "console/terminal_text.h"
+
 namespace mis {
 
 // One student record: a record of the data file and a slot of the
@@ -119,10 +121,9 @@ size_t formatRecordLine(const Data& d, char* out, PutText putText) {
 // The record line with the fields' bytes as they are, as the text export
 // writes it.
 size_t formatRecordLine(const Data& record, char* out);
-// The record line as the screen shows it, its fields as screen text
-// (putScreenText) for a screen that converts GBK (`converted`) or not: a
-// data file may come from anyone, and no byte of it may reach the terminal
-// as a command.
-size_t formatScreenLine(const Data& record, char* out, bool converted);
+// The record line as the screen shows it, its fields shown `as` the screen
+// takes record text (terminal_text.h): a data file may come from anyone,
+// and no byte of it may reach the terminal as a command.
+size_t formatScreenLine(const Data& record, char* out, ShownAs as);
 
 }  // namespace mis

@@ -17,7 +17,7 @@ namespace {
 
 using Kind = SheetCell::Kind;
 
-std::string quoted(std::string_view text) { return "'" + shownText(text) + "'"; }
+std::string quoted(std::string_view text) { return "'" + shortShownText(text) + "'"; }
 
 // A cell's text as the roster checks it, or its text as the sheet shows it
 // (a number, a date): without the spaces around it.
@@ -472,7 +472,7 @@ class RowsOfLines {
 
 }  // namespace
 
-std::string shownText(std::string_view text, size_t maxCharacters) {
+std::string shortShownText(std::string_view text, size_t maxCharacters) {
   std::string valid;
   for (size_t characters = 0; !text.empty(); ++characters) {
     if (characters == maxCharacters) {
@@ -488,7 +488,7 @@ std::string shownText(std::string_view text, size_t maxCharacters) {
     }
     text.remove_prefix(length);
   }
-  return terminalText(valid);
+  return shownText(valid);
 }
 
 RosterImport readRoster(std::string_view bytes, const GbkUtf8& text) {

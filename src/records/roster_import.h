@@ -51,8 +51,8 @@ RosterImport readRoster(const Sheet& sheet, const GbkUtf8& text);
 std::string rosterForm(const RosterImport& roster);
 
 // Text from a file or the command line as a message shows it: bytes that
-// are no UTF-8 and every control character (terminalText) become "?", and a
+// are no UTF-8 and every control character (shownText) become "?", and a
 // long text is cut short.
-std::string shownText(std::string_view text, size_t maxCharacters = 32);
+std::string shortShownText(std::string_view text, size_t maxCharacters = 32);
 
 }  // namespace mis

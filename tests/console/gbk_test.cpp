@@ -1,5 +1,5 @@
-// GBK text: how its bytes pair into characters, record text as the screen
-// shows it, and the conversions to and from other sets.
+// GBK text: how its bytes pair into characters, and the conversions to and
+// from other sets.
 #include "console/gbk.h"
 
 #include <gtest/gtest.h>
@@ -22,41 +22,6 @@ TEST(Gbk, ALeadByteAndATrailByteAreOneCharacter) {
   };
   for (const Case& c : cases) {
     EXPECT_EQ(gbkCharLength(c.text), c.length) << ::testing::PrintToString(c.text);
-  }
-}
-
-TEST(Gbk, ScreenTextKeepsPrintableAsciiAndWholeCharacters) {
-  struct Case {
-    std::string text;
-    std::string shown;           // where bytes pass unconverted
-    std::string shownConverted;  // where the console converts; the same if empty
-  };
-  const Case cases[] = {
-      {"S0000000123", "S0000000123", ""},
-      {"\x1b]0;pwn\a", "?]0;pwn?", ""},
-      {"\t\n\r\x01\x1f \x7f", "????? ?", ""},
-      // Whole GBK characters stay, whatever their trail byte; a lone high
-      // byte, and a lead byte without its trail, do not.
-      {"\xC4\xD0\x81\x40\x81\x9B", "\xC4\xD0\x81\x40\x81\x9B", ""},
-      {"\x81\x7F\x81\x1B\x81 ", "????? ", ""},
-      {"abc\xC4\xD0\xC5", "abc\xC4\xD0?", ""},
-      {"\x9b"
-       "31m",
-       "?31m", ""},
-      // The euro sign of code page 936 goes to the conversion, which shows
-      // it; unconverted it is a C1 control to some terminals.
-      {"\x80\xFF\x9B"
-       "0m",
-       "???0m", "\x80??0m"},
-      {"5\x80", "5?", "5\x80"},
-  };
-  for (const Case& c : cases) {
-    for (bool converted : {false, true}) {
-      std::string out(c.text.size(), '\0');
-      out.resize(static_cast<size_t>(putScreenText(c.text, out.data(), converted) - out.data()));
-      EXPECT_EQ(out, converted && !c.shownConverted.empty() ? c.shownConverted : c.shown)
-          << ::testing::PrintToString(c.text) << " converted " << converted;
-    }
   }
 }
 

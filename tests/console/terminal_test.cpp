@@ -53,6 +53,44 @@ TEST(CommandAtATerminal, ExportToStandardOutputShowsNoControlBytes) {
   EXPECT_NE(runNativeMis("", piped).out.find(row), std::string::npos);
 }
 
+// GBK pairs that an 8-bit terminal takes for C1 controls (OSC ... ST, CSI)
+// in a data file's number and name: on a terminal in the C locale, whose
+// bytes pass unconverted, the dialog's record lines and `mis list` show each
+// as "?"; a pipe gets the bytes as they are.
+TEST(CommandAtATerminal, GbkPairsThatAreC1ControlsShowAsQuestionMarksInTheCLocale) {
+  if (programUnderTest().launched()) GTEST_SKIP() << "wine's console draws its own screen";
+  if (!havePseudoTerminals()) GTEST_SKIP() << kNoPseudoTerminals;
+  TempDir dir;
+  datagen::writeDataFile(dir.file("c.dat"), {datagen::record(1,
+                                                             "\xC2\x9D"
+                                                             "2;PWN\xC2\x9C",
+                                                             "\xC2\x9B"
+                                                             "2J\x9B\x40",
+                                                             true, 87)});
+  const std::string shown = "1\t?2;PWN?\t?2J?\t";
+  PtyOptions options;
+  options.args = {"list", "c.dat"};
+  PtySession listed(dir.path(), options);
+  EXPECT_EQ(listed.wait(), 0);
+  PtySession dialog(dir.path());
+  ASSERT_TRUE(dialog.waitFor("2 for a linked list:"));
+  loadAtTerminal(dialog, "1", "c.dat", "pw");
+  dialog.type("4\n");
+  EXPECT_EQ(dialog.wait(), 0);
+  for (const PtySession* pty : {&listed, &dialog}) {
+    EXPECT_EQ(pty->out.find_first_of("\x9B\x9C\x9D"), std::string::npos) << pty->out;
+    EXPECT_NE(pty->out.find(shown), std::string::npos) << pty->out;
+  }
+  ProcessOptions piped;
+  piped.cwd = dir.path();
+  piped.env = {"LC_ALL=C"};
+  piped.args = {"list", "c.dat"};
+  EXPECT_NE(runNativeMis("", piped).out.find("1\t\xC2\x9D"
+                                             "2;PWN\xC2\x9C\t\xC2\x9B"
+                                             "2J\x9B\x40\t"),
+            std::string::npos);
+}
+
 TEST_F(Terminal, PasswordIsHiddenAndEchoComesBack) {
   PtySession pty(dir.path());
   ASSERT_TRUE(pty.waitFor("2 for a linked list:"));

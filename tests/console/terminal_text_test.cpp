@@ -1,6 +1,6 @@
 // Text from outside on its way to a terminal: which characters are
-// controls, and that the output keeps line ends and finishes a character cut
-// between two writes.
+// controls, in UTF-8 and in record text for each kind of screen, and that the
+// output keeps line ends and finishes a character cut between two writes.
 #include "console/terminal_text.h"
 
 #include <gtest/gtest.h>
@@ -40,7 +40,60 @@ TEST(TerminalText, EveryControlCharacterIsAQuestionMark) {
       {"GBK", "\xd5\xc5\xce\xb0 \x81\x40", "\xd5\xc5\xce\xb0 ?\x40"},
       {"a character cut short", "ab\xe5\xbc", "ab\xe5\xbc"},
   };
-  for (const auto& c : cases) EXPECT_EQ(terminalText(c.text), c.shown) << c.what;
+  for (const auto& c : cases) {
+    EXPECT_EQ(shownText(c.text), c.shown) << c.what;
+    std::string out(c.text.size(), '\0');
+    EXPECT_EQ(putShownText(c.text, out.data()), out.data() + c.shown.size()) << c.what;
+    EXPECT_EQ(out.substr(0, c.shown.size()), c.shown) << c.what;
+  }
+}
+
+// Record text keeps printable ASCII and whole GBK characters. Converted
+// for the terminal, the euro sign 0x80 shows too; unconverted on a terminal
+// of another set (the C locale's), a character with a byte from 0x80 to 0x9F
+// is a C1 control there and shows as one "?".
+TEST(TerminalText, RecordTextShowsPrintableAsciiAndWholeCharacters) {
+  struct Case {
+    std::string text;
+    std::string shown;        // for a GBK terminal, a pipe or a file
+    std::string converted;    // the same if empty
+    std::string unconverted;  // the same if empty
+  };
+  const Case cases[] = {
+      {"S0000000123", "S0000000123", "", ""},
+      {"\x1b]0;pwn\a", "?]0;pwn?", "", ""},
+      {"\t\n\r\x01\x1f \x7f", "????? ?", "", ""},
+      // A lone high byte, and a lead byte without its trail, are no text.
+      {"\xC4\xD0\x81\x40\x81\x9B", "\xC4\xD0\x81\x40\x81\x9B", "", "\xC4\xD0??"},
+      {"\x81\x7F\x81\x1B\x81 ", "????? ", "", ""},
+      {"abc\xC4\xD0\xC5", "abc\xC4\xD0?", "", ""},
+      {"\x9b"
+       "31m",
+       "?31m", "", ""},
+      {"\x80\xFF\x9B"
+       "0m",
+       "???0m", "\x80??0m", ""},
+      {"5\x80", "5?", "5\x80", ""},
+      // An 8-bit terminal's OSC ... ST, CSI and a CSI lead byte, each a pair.
+      {"\xC2\x9D"
+       "2;PWN\xC2\x9C",
+       "\xC2\x9D"
+       "2;PWN\xC2\x9C",
+       "", "?2;PWN?"},
+      {"\xC2\x9B"
+       "2J\x9B\x40",
+       "\xC2\x9B"
+       "2J\x9B\x40",
+       "", "?2J?"},
+  };
+  for (const Case& c : cases) {
+    auto same = [&](const std::string& shown) { return shown.empty() ? c.shown : shown; };
+    EXPECT_EQ(shownText(c.text, ShownAs::Gbk), c.shown) << ::testing::PrintToString(c.text);
+    EXPECT_EQ(shownText(c.text, ShownAs::GbkConverted), same(c.converted))
+        << ::testing::PrintToString(c.text);
+    EXPECT_EQ(shownText(c.text, ShownAs::GbkUnconverted), same(c.unconverted))
+        << ::testing::PrintToString(c.text);
+  }
 }
 
 TEST(TerminalText, OutputKeepsLineEndsAndCharactersCutBetweenWrites) {
