@@ -37,6 +37,8 @@ class ZipArchive {
   // Reads the central directory of `bytes`, which must outlive the archive;
   // open() is false where there is none (not a zip, or cut short).
   ZipArchive(std::string_view bytes, const ZipLimits& limits);
+  // A temporary string would be gone before the first read.
+  ZipArchive(std::string&& bytes, const ZipLimits& limits) = delete;
   ~ZipArchive();
   ZipArchive(const ZipArchive&) = delete;
   ZipArchive& operator=(const ZipArchive&) = delete;
