@@ -44,6 +44,8 @@ struct Opened {
   OpenError error = OpenError::None;
   // openToWrite made the file: its name was a link that led nowhere.
   bool created = false;
+  // createTemporary's file has its name already.
+  bool named = false;
 };
 
 enum class LockResult { Locked, Busy, NoLocks };
@@ -64,19 +66,15 @@ class FileSystem {
   // Creates a new file to read and write in the folder of `name`, never
   // an existing file and never through a link; `ownerOnly`: no one else may
   // read it (a copy of another file's bytes). Where the system can, the file
-  // has no name until commit or keep gives it one, so that nothing of it
-  // outlives the program; elsewhere it is named `name` at once, and removed
-  // if a signal ends the program, or at exit.
+  // has no name until giveName gives it one, so that nothing of it outlives
+  // the program; elsewhere it is called `name` at once (`named`).
   virtual Opened createTemporary(const std::string& name, bool ownerOnly) = 0;
-  // Closes a temporary and puts it in the place of `target` in one step,
-  // replacing what is there; false when that fails, and the temporary is
-  // gone. The new name is on the disk only once syncFolder(target) is done.
-  virtual bool commit(FileHandle temporary, const std::string& target) = 0;
-  // Closes a temporary and removes it.
-  virtual void discard(FileHandle temporary) = 0;
-  // Closes a temporary and keeps it for good under the name it was created
-  // for; false when it cannot have that name.
-  virtual bool keep(FileHandle temporary) = 0;
+  // Gives a file made without a name the name `name`; false when that is
+  // taken or cannot be.
+  virtual bool giveName(FileHandle file, const std::string& name) = 0;
+  // Puts the file `from` in the place of `to` in one step, replacing what is
+  // there. The new name is on the disk only once syncFolder(to) is done.
+  virtual bool rename(const std::string& from, const std::string& to) = 0;
   // Removes the name `name` (never a folder's).
   virtual bool remove(const std::string& name) = 0;
   // Waits until the names in the folder of `name` are on the disk, as a

@@ -1,8 +1,6 @@
 // The file system of a POSIX system: plain descriptors, and temporaries
-// that have no name until they are complete where the system allows it
-// (O_TMPFILE on Linux). A named temporary is on a list that an exit hook
-// (platform/exit_hooks.h) empties before a signal ends the program, and so
-// does the program's exit.
+// that have no name until they are given one where the system allows it
+// (O_TMPFILE on Linux, named later through /proc).
 #include "platform/file_system.h"
 
 #include <fcntl.h>
@@ -14,6 +12,7 @@
 #include <sys/xattr.h>
 #endif
 
+#include <array>
 #include <cerrno>
 #include <climits>
 #include <csignal>
@@ -23,72 +22,9 @@
 #include <optional>
 #include <string>
 
-#include "platform/exit_hooks.h"
-
 namespace mis {
 
 namespace {
-
-// The temporaries alive, read by the exit hook, which may only use
-// async-signal-safe calls; changed under ExitHooksHeld. An export has one at
-// a time; the room for two spares a case that should never come.
-struct Temporary {
-  int fd = -1;
-  volatile sig_atomic_t named = 0;  // its name is on the disk
-  char name[PATH_MAX];
-};
-Temporary gTemporaries[2];
-bool gHooked = false;  // the exit hook is set
-
-void removeNamed() {
-  for (Temporary& t : gTemporaries) {
-    if (t.fd >= 0 && t.named) {
-      unlink(t.name);
-      t.named = 0;
-    }
-  }
-}
-
-// The hook is set while a named temporary lives.
-void updateHook() {
-  bool wanted = false;
-  for (const Temporary& t : gTemporaries) wanted = wanted || (t.fd >= 0 && t.named);
-  if (wanted == gHooked) return;
-  setExitHook(ExitStep::Temporaries, wanted ? ExitHook{removeNamed} : ExitHook{});
-  gHooked = wanted;
-}
-
-// The temporary open as `file`; with kNoFile, a free place on the list.
-Temporary* temporaryOf(FileHandle file) {
-  for (Temporary& t : gTemporaries) {
-    if (t.fd == file) return &t;
-  }
-  return nullptr;
-}
-
-// Gives an unnamed temporary its name, through the link /proc keeps to it.
-bool giveName(Temporary& t) {
-  char path[32];
-  std::snprintf(path, sizeof path, "/proc/self/fd/%d", t.fd);
-  if (linkat(AT_FDCWD, path, AT_FDCWD, t.name, AT_SYMLINK_FOLLOW) != 0) return false;
-  t.named = 1;
-  return true;
-}
-
-// Closes a temporary and takes it off the list, its name removed unless
-// `keepName`.
-void release(Temporary& t, bool keepName) {
-  ::close(t.fd);
-  if (t.named && !keepName) unlink(t.name);
-  t.named = 0;
-  t.fd = -1;
-  updateHook();
-}
-
-void removeAtExit() {
-  ExitHooksHeld held;
-  removeNamed();
-}
 
 FileInfo infoOf(const struct stat& st) {
   FileInfo info;
@@ -108,6 +44,13 @@ FileInfo infoOf(const struct stat& st) {
   info.device = static_cast<uint64_t>(st.st_dev);
   info.number = static_cast<uint64_t>(st.st_ino);
   return info;
+}
+
+// The name /proc keeps for the open file `fd`.
+std::array<char, 32> procName(int fd) {
+  std::array<char, 32> path;
+  std::snprintf(path.data(), path.size(), "/proc/self/fd/%d", fd);
+  return path;
 }
 
 OpenError openError(int error) {
@@ -145,24 +88,18 @@ class PosixFileSystem : public FileSystem {
   }
 
   Opened createTemporary(const std::string& name, bool ownerOnly) override {
-    if (name.size() >= sizeof gTemporaries[0].name) return {kNoFile, OpenError::NameTooLong};
+    if (name.size() >= PATH_MAX) return {kNoFile, OpenError::NameTooLong};
     struct stat st;
     if (::lstat(name.c_str(), &st) == 0) return {kNoFile, OpenError::Exists};
     if (errno == ENAMETOOLONG) return {kNoFile, OpenError::NameTooLong};
-    ExitHooksHeld held;
-    Temporary* t = temporaryOf(kNoFile);
-    if (t == nullptr) return {kNoFile, OpenError::Refused};
     const mode_t mode = ownerOnly ? 0600 : 0666;
-    std::memcpy(t->name, name.c_str(), name.size() + 1);
     int fd = -1;
 #ifdef O_TMPFILE
     // No name yet: only where it can be given one later, through /proc.
     if (unnamedTemporaries_) {
       std::string folder = name.substr(0, folderLength(name));
       fd = ::open(folder.empty() ? "." : folder.c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, mode);
-      char path[32];
-      std::snprintf(path, sizeof path, "/proc/self/fd/%d", fd);
-      if (fd >= 0 && ::stat(path, &st) != 0) {
+      if (fd >= 0 && ::stat(procName(fd).data(), &st) != 0) {
         ::close(fd);
         fd = -1;
       }
@@ -171,41 +108,16 @@ class PosixFileSystem : public FileSystem {
     bool named = fd < 0;
     if (named) fd = ::open(name.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOCTTY | O_CLOEXEC, mode);
     if (fd < 0) return {kNoFile, openError(errno)};
-    static bool atExit = std::atexit(removeAtExit) == 0;
-    (void)atExit;
-    t->fd = fd;
-    t->named = named;
-    updateHook();
-    return {fd, OpenError::None};
+    return {fd, OpenError::None, false, named};
   }
 
-  bool commit(FileHandle temporary, const std::string& target) override {
-    ExitHooksHeld held;
-    Temporary* t = temporaryOf(temporary);
-    if (t == nullptr || temporary == kNoFile) return false;
-    bool ok = t->named || giveName(*t);
-    ok = ::close(t->fd) == 0 && ok;
-    t->fd = -1;
-    ok = ok && ::rename(t->name, target.c_str()) == 0;
-    if (!ok && t->named) unlink(t->name);
-    t->named = 0;
-    updateHook();
-    return ok;
+  bool giveName(FileHandle file, const std::string& name) override {
+    return ::linkat(AT_FDCWD, procName(static_cast<int>(file)).data(), AT_FDCWD, name.c_str(),
+                    AT_SYMLINK_FOLLOW) == 0;
   }
 
-  void discard(FileHandle temporary) override {
-    ExitHooksHeld held;
-    Temporary* t = temporaryOf(temporary);
-    if (t != nullptr && temporary != kNoFile) release(*t, false);
-  }
-
-  bool keep(FileHandle temporary) override {
-    ExitHooksHeld held;
-    Temporary* t = temporaryOf(temporary);
-    if (t == nullptr || temporary == kNoFile) return false;
-    bool named = t->named || giveName(*t);
-    release(*t, true);
-    return named;
+  bool rename(const std::string& from, const std::string& to) override {
+    return ::rename(from.c_str(), to.c_str()) == 0;
   }
 
   bool remove(const std::string& name) override { return ::unlink(name.c_str()) == 0; }

@@ -1,8 +1,7 @@
 // The file system of Windows: handles of the wide file functions, names typed
-// in the console's code page, ReplaceFileW to put a temporary in a file's
-// place (keeping its attributes and security), and an exit hook
-// (platform/exit_hooks.h) that removes the live temporary when Ctrl+C or a
-// closed window ends the program.
+// in the console's code page, and ReplaceFileW to put a temporary in a file's
+// place (keeping its attributes and security). A temporary has its name from
+// the start.
 #include "platform/file_system.h"
 
 #include <windows.h>
@@ -13,53 +12,11 @@
 #include <new>
 #include <optional>
 
-#include "platform/exit_hooks.h"
 #include "platform/file_name_windows.h"
 
 namespace mis {
 
 namespace {
-
-// The temporaries alive, by handle and name, read by the exit hook, which
-// runs in a thread of its own; the list and the files change together,
-// under ExitHooksHeld. An export has one at a time; the room for two spares
-// a case that should never come.
-struct Temporary {
-  HANDLE handle = nullptr;
-  wchar_t name[32768];
-};
-Temporary gTemporaries[2];
-bool gHooked = false;  // the exit hook is set
-
-void removeAll() {
-  ExitHooksHeld held;
-  for (Temporary& t : gTemporaries) {
-    if (t.handle != nullptr) DeleteFileW(t.name);
-    t.handle = nullptr;
-  }
-}
-
-void setUp() {
-  static bool done = std::atexit(removeAll) == 0;
-  (void)done;
-}
-
-// The hook is set while a temporary lives.
-void updateHook() {
-  bool wanted = false;
-  for (const Temporary& t : gTemporaries) wanted = wanted || t.handle != nullptr;
-  if (wanted == gHooked) return;
-  setExitHook(ExitStep::Temporaries, wanted ? ExitHook{removeAll} : ExitHook{});
-  gHooked = wanted;
-}
-
-// The temporary open as `file`; with kNoFile, a free place on the list.
-Temporary* temporaryOf(HANDLE file) {
-  for (Temporary& t : gTemporaries) {
-    if (t.handle == file) return &t;
-  }
-  return nullptr;
-}
 
 // A name as UTF-16 (see typedFileName); nullopt when it is no text, or when
 // memory is short: no file function may throw.
@@ -151,43 +108,22 @@ class WindowsFileSystem : public FileSystem {
   Opened createTemporary(const std::string& name, bool) override {
     std::optional<std::wstring> path = wide(name);
     if (!path) return {kNoFile, OpenError::Refused};
-    if (path->size() >= std::size(gTemporaries[0].name)) return {kNoFile, OpenError::NameTooLong};
-    setUp();
-    ExitHooksHeld held;
-    Temporary* t = temporaryOf(nullptr);
-    // Shared for deletion, so that the control handler can remove it open.
-    HANDLE file = t == nullptr ? INVALID_HANDLE_VALUE
-                               : CreateFileW(path->c_str(), GENERIC_READ | GENERIC_WRITE,
-                                             FILE_SHARE_READ | FILE_SHARE_DELETE, nullptr,
-                                             CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
-    DWORD error = GetLastError();
-    if (file != INVALID_HANDLE_VALUE) {
-      std::copy(path->begin(), path->end(), t->name);
-      t->name[path->size()] = L'\0';
-      t->handle = file;
-    }
-    updateHook();
-    if (file == INVALID_HANDLE_VALUE) return {kNoFile, openError(error, path->size())};
-    return {fileOf(file), OpenError::None};
+    if (path->size() >= 32768) return {kNoFile, OpenError::NameTooLong};
+    // Shared for deletion, so that an exit hook can remove it open.
+    HANDLE file = CreateFileW(path->c_str(), GENERIC_READ | GENERIC_WRITE,
+                              FILE_SHARE_READ | FILE_SHARE_DELETE, nullptr, CREATE_NEW,
+                              FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (file == INVALID_HANDLE_VALUE) return {kNoFile, openError(GetLastError(), path->size())};
+    return {fileOf(file), OpenError::None, false, true};
   }
 
-  bool commit(FileHandle temporary, const std::string& target) override {
-    std::optional<std::wstring> to = wide(target);
-    ExitHooksHeld held;
-    Temporary* t = temporaryOf(handleOf(temporary));
-    bool done = false;
-    if (t != nullptr) {
-      done = CloseHandle(t->handle) != 0 && to && replace(t->name, *to);
-      if (!done) DeleteFileW(t->name);
-      t->handle = nullptr;
-    }
-    updateHook();
-    return done;
+  // Every temporary has its name already.
+  bool giveName(FileHandle, const std::string&) override { return false; }
+
+  bool rename(const std::string& from, const std::string& to) override {
+    std::optional<std::wstring> source = wide(from), target = wide(to);
+    return source && target && replace(source->c_str(), *target);
   }
-
-  void discard(FileHandle temporary) override { release(temporary, false); }
-
-  bool keep(FileHandle temporary) override { return release(temporary, true); }
 
   long read(FileHandle file, unsigned char* buffer, size_t size) override {
     DWORD n = 0;
@@ -321,20 +257,6 @@ class WindowsFileSystem : public FileSystem {
     return path;
   } catch (const std::bad_alloc&) {
     return std::nullopt;
-  }
-
-  // Closes a temporary and takes it off the list, removing the file unless
-  // `keepFile`.
-  static bool release(FileHandle temporary, bool keepFile) {
-    ExitHooksHeld held;
-    Temporary* t = temporaryOf(handleOf(temporary));
-    if (t != nullptr) {
-      CloseHandle(t->handle);
-      if (!keepFile) DeleteFileW(t->name);
-      t->handle = nullptr;
-    }
-    updateHook();
-    return t != nullptr;
   }
 };
 

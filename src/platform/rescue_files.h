@@ -1,8 +1,9 @@
-// The few file calls a rescue of the records makes from inside an exit
-// hook, with names held in fixed buffers: on POSIX inside a signal handler,
-// so only async-signal-safe calls and no allocation; on Windows on the
-// console control thread. Which names, which places and what goes in the
-// files is the rescue's own (saving/rescue.cpp).
+// The few file calls made from inside an exit hook, by the rescue of the
+// records and by the removal of temporaries, with names held in fixed
+// buffers: on POSIX inside a signal handler, so only async-signal-safe calls
+// and no allocation; on Windows on the console control thread. Which names,
+// which places and what goes in the files is the saving floor's own
+// (saving/rescue.cpp, saving/temporary.cpp).
 #pragma once
 
 #include <cstddef>
@@ -51,7 +52,7 @@ bool syncRescueFile(RescueFile file);
 bool closeRescueFile(RescueFile file);
 // Gives the file `from` the name `to` instead, unless `to` is taken.
 Made renameWithoutReplacing(const SystemName& from, const SystemName& to);
-void removeRescueName(const SystemName& name);
+void removeSystemName(const SystemName& name);
 // Waits until the names in the folder of `name` are on the disk.
 void syncFolderOf(const SystemName& name);
 // Writes `bytes` to standard error.

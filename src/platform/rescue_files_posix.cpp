@@ -70,7 +70,7 @@ Made renameWithoutReplacing(const SystemName& from, const SystemName& to) {
   return Made::Done;
 }
 
-void removeRescueName(const SystemName& name) { ::unlink(text(name)); }
+void removeSystemName(const SystemName& name) { ::unlink(text(name)); }
 
 void syncFolderOf(const SystemName& name) {
   size_t length = systemFolderLength(name);

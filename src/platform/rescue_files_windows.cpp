@@ -122,7 +122,7 @@ Made renameWithoutReplacing(const SystemName& from, const SystemName& to) {
   return error == ERROR_FILE_EXISTS || error == ERROR_ALREADY_EXISTS ? Made::Exists : Made::Failed;
 }
 
-void removeRescueName(const SystemName& name) { DeleteFileW(name.text); }
+void removeSystemName(const SystemName& name) { DeleteFileW(name.text); }
 
 // The move wrote its name through.
 void syncFolderOf(const SystemName&) {}

@@ -6,6 +6,8 @@
 #include <optional>
 #include <vector>
 
+#include "saving/temporary.h"
+
 namespace mis {
 
 namespace {
@@ -66,67 +68,6 @@ bool FileWriter::flush() {
 }
 
 namespace {
-
-// A file this process makes, beside the file it is for:
-//
-//   none --create--> open (no name where the system allows) --write, sync-->
-//        written --putInPlace--> in the target's place, its folder synced
-//                --keep-------> under its own name, its folder synced
-//   open or written --discard (or the destructor)--> none, nothing left
-//
-// Until it is put in place or kept, nothing outlives the program: an
-// unnamed file goes with the process, a named one is removed at a signal.
-class Temporary {
- public:
-  explicit Temporary(FileSystem& files) : files_(files) {}
-  ~Temporary() { discard(); }
-  Temporary(const Temporary&) = delete;
-  Temporary& operator=(const Temporary&) = delete;
-
-  // Makes the file that will be called `name`; `ownerOnly`: no one else
-  // may read it (a copy of another file's bytes).
-  OpenError create(const std::string& name, bool ownerOnly) {
-    discard();
-    std::string taken = name;  // before the file: nothing may throw after it
-    Opened made = files_.createTemporary(name, ownerOnly);
-    if (made.handle != kNoFile) {
-      handle_ = made.handle;
-      name_.swap(taken);
-    }
-    return made.error;
-  }
-  bool open() const { return handle_ != kNoFile; }
-  FileHandle handle() const { return handle_; }
-  const std::string& name() const { return name_; }
-
-  bool putInPlace(const std::string& target, bool* synced) {
-    FileHandle done = release();
-    if (!files_.commit(done, target)) return false;
-    *synced = files_.syncFolder(target);
-    return true;
-  }
-  bool keep() {
-    FileHandle done = release();
-    if (!files_.keep(done)) return false;
-    if (files_.syncFolder(name_)) return true;
-    files_.remove(name_);
-    return false;
-  }
-  void discard() {
-    if (open()) files_.discard(release());
-  }
-
- private:
-  FileHandle release() {
-    FileHandle handle = handle_;
-    handle_ = kNoFile;
-    return handle;
-  }
-
-  FileSystem& files_;
-  FileHandle handle_ = kNoFile;
-  std::string name_;
-};
 
 // The lock that keeps other exports off a file written in place, for its
 // lifetime; it waits a few seconds for one that holds it.

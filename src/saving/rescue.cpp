@@ -118,7 +118,7 @@ bool rescueIn(const SystemName& place, SystemName& rescued) {
       if (renamed == Made::Failed) break;
     }
     // A piece of the records is no rescue: the file this made goes.
-    removeRescueName(incomplete);
+    removeSystemName(incomplete);
     return false;
   }
   return false;

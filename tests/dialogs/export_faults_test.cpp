@@ -18,7 +18,7 @@ TEST(ExportFaults, EarlierFileKeptAndRecordsStillThere) {
       {Op::CreateTemporary, "\aERR: Fail to create the file.\n"},
       {Op::Write, "\aERR: Fail to write the file.\n"},
       {Op::Sync, "\aERR: Fail to write the file.\n"},
-      {Op::Commit, "\aERR: Fail to write the file.\n"},
+      {Op::Rename, "\aERR: Fail to write the file.\n"},
   };
   std::vector<Data> records = datagen::randomRecords(3);
   for (const Case& c : cases) {

@@ -29,6 +29,7 @@
 
 #include "datagen.h"
 #include "platform/file_system.h"
+#include "saving/temporary.h"
 #include "support/files.h"
 #include "support/process.h"
 
@@ -668,13 +669,16 @@ TEST(Temporaries, ANamedOneGoesAtEverySignalThatWouldEndTheProgramAndAtExit) {
       if (sig > 0) signal(sig, chained::earlier);
       if (sig < 0) signal(-sig, SIG_IGN);
       FileSystem& files = namedTemporaryFileSystem();
-      Opened made = files.createTemporary(name, false);
-      if (made.handle == kNoFile || files.write(made.handle, "partial") != 7) _exit(121);
+      Temporary made(files);
+      if (made.create(name, false) != OpenError::None ||
+          files.write(made.handle(), "partial") != 7) {
+        _exit(121);
+      }
       if (sig == 0) std::exit(3);
       kill(getpid(), sig > 0 ? sig : -sig);
       // Only an ignored signal comes back here.
       bool there = access(name.c_str(), F_OK) == 0;
-      files.discard(made.handle);
+      made.discard();
       _exit(there && access(name.c_str(), F_OK) != 0 ? 4 : 122);
     }
     close(report[1]);

@@ -193,7 +193,7 @@ TEST(ExportFile, WhatTheNameHeld) {
     EXPECT_EQ(files.openFiles(), 0u) << c.what;
     EXPECT_EQ(files.locked(), 0u) << c.what;
     // Every new name is on the disk before the export says it is done.
-    EXPECT_EQ(files.unsyncedFolders, std::set<std::string>{}) << c.what;
+    EXPECT_EQ(files.unsyncedNames, std::set<std::string>{}) << c.what;
   }
 
   // A name as long as names can be: its temporary takes a short name.
@@ -220,12 +220,12 @@ TEST(ExportFile, FaultsKeepTheEarlierFileAndLeaveNoTemporary) {
       {Op::Write, 3, Earlier::File, WriteResult::WriteFailed},
       {Op::Sync, 1, Earlier::File, WriteResult::WriteFailed},
       {Op::Close, 2, Earlier::File, WriteResult::WriteFailed},  // the first closes the temporary
-      {Op::Commit, 1, Earlier::File, WriteResult::WriteFailed},
-      {Op::Commit, 1, Earlier::None, WriteResult::NotMade},
+      {Op::Rename, 1, Earlier::File, WriteResult::WriteFailed},
+      {Op::Rename, 1, Earlier::None, WriteResult::NotMade},
       // Through a link that leads nowhere, the file it names is made only
       // for as long as the export has a chance.
       {Op::Write, 2, Earlier::LinkToNothing, WriteResult::NotMade},
-      {Op::Commit, 1, Earlier::LinkToNothing, WriteResult::NotMade},
+      {Op::Rename, 1, Earlier::LinkToNothing, WriteResult::NotMade},
       {Op::CreateTemporary, 1, Earlier::LinkToNothing, WriteResult::NotMade},
       // In its place, but its name may not be on the disk.
       {Op::SyncFolder, 1, Earlier::File, WriteResult::NotSynced},
@@ -347,7 +347,7 @@ TEST(ExportFile, EarlierBytesAreInANamedBackupBeforeTheFileChanges) {
                 files, "out", FileMode::Binary,
                 [&](FileWriter& f) {
                   backupSeen = files.bytes("out.mis-backup") == "EARLIER" &&
-                               files.unsyncedFolders.empty() && files.bytes("out") == "EARLIER";
+                               files.unsyncedNames.empty() && files.bytes("out") == "EARLIER";
                   f.write(kNew);
                 },
                 &notes),

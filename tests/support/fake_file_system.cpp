@@ -187,61 +187,48 @@ Opened FakeFileSystem::createTemporary(const std::string& name, bool) {
   if (tooLong(name)) return {kNoFile, OpenError::NameTooLong};
   auto made = make(File{});
   bind(name, made);
-  FileHandle handle = openHandle(std::move(made), name);
-  temporaries_[handle] = name;
-  return {handle, OpenError::None};
+  temporaries_.insert(name);
+  unsyncedNames.insert(name);
+  return {openHandle(std::move(made), name), OpenError::None, false, true};
 }
 
-bool FakeFileSystem::commit(FileHandle temporary, const std::string& target) {
-  auto found = temporaries_.find(temporary);
-  if (found == temporaries_.end()) return false;
-  std::string name = found->second;
-  temporaries_.erase(found);
-  bool closed = close(temporary);
-  std::shared_ptr<Node> moved = names_.at(name);
-  const File* there = find(target);
-  bool fits = folderExists(target) && !tooLong(target) &&
-              (there == nullptr || there->kind != FileKind::Folder);
-  erase(name);
-  if (!closed || !fits || failing(Op::Commit)) return false;
-  bind(target, std::move(moved));
-  unsyncedFolders.insert(folderOf(target));
-  return true;
-}
+// Every temporary here has its name from the start.
+bool FakeFileSystem::giveName(FileHandle, const std::string&) { return false; }
 
-void FakeFileSystem::discard(FileHandle temporary) {
-  auto found = temporaries_.find(temporary);
-  if (found == temporaries_.end()) return;
-  erase(found->second);
-  temporaries_.erase(found);
-  close(temporary);
-}
-
-bool FakeFileSystem::keep(FileHandle temporary) {
-  auto found = temporaries_.find(temporary);
-  if (found == temporaries_.end()) return false;
-  std::string name = found->second;
-  temporaries_.erase(found);
-  close(temporary);
-  if (failing(Op::Keep)) {
-    erase(name);
+bool FakeFileSystem::rename(const std::string& from, const std::string& to) {
+  auto found = names_.find(from);
+  if (found == names_.end() || failing(Op::Rename)) return false;
+  const File* there = find(to);
+  if (!folderExists(to) || tooLong(to) || (there != nullptr && there->kind == FileKind::Folder)) {
     return false;
   }
-  kept.push_back(name);
-  unsyncedFolders.insert(folderOf(name));
+  std::shared_ptr<Node> moved = found->second;
+  erase(from);
+  bind(to, std::move(moved));
+  unsyncedNames.erase(from);
+  unsyncedNames.insert(to);
   return true;
+}
+
+size_t FakeFileSystem::temporaries() const {
+  return static_cast<size_t>(
+      std::count_if(temporaries_.begin(), temporaries_.end(), [&](const std::string& name) {
+        return names_.count(name) != 0 && name.find(".mis-backup") == std::string::npos;
+      }));
 }
 
 bool FakeFileSystem::remove(const std::string& name) {
   if (failing(Op::Remove) || names_.count(name) == 0) return false;
   if (names_.at(name)->file.kind == FileKind::Folder) return false;
   erase(name);
+  unsyncedNames.erase(name);
   return true;
 }
 
 bool FakeFileSystem::syncFolder(const std::string& name) {
   if (failing(Op::SyncFolder)) return false;
-  unsyncedFolders.erase(folderOf(name));
+  const std::string folder = folderOf(name);
+  std::erase_if(unsyncedNames, [&](const std::string& n) { return folderOf(n) == folder; });
   return true;
 }
 

@@ -35,8 +35,8 @@ class FakeFileSystem : public FileSystem {
     Stat,
     StatName,
     CopyOwnership,
-    Commit,
-    Keep,
+    GiveName,
+    Rename,
     Remove,
     SyncFolder,
     CopyAttributes,
@@ -91,12 +91,11 @@ class FakeFileSystem : public FileSystem {
   void cut(const std::string& name, size_t size);
   void erase(const std::string& name);
 
-  // Files opened and not closed yet; temporaries created and neither
-  // committed, discarded nor kept.
+  // Files opened and not closed yet; temporaries that still have the name
+  // they were created under, but for backups of a file written in place
+  // (".mis-backup"), which stay where the file was cut.
   size_t openFiles() const;
-  size_t temporaries() const { return temporaries_.size(); }
-  // The temporaries kept for good, by name.
-  std::vector<std::string> kept;
+  size_t temporaries() const;
 
   // The operations that were made to fail, in order.
   std::vector<Op> faults;
@@ -113,16 +112,15 @@ class FakeFileSystem : public FileSystem {
   std::string home;
   // false: no file can be created in the current folder.
   bool currentFolderWritable = true;
-  // Folders whose new names are not on the disk yet: a rename or a kept
-  // temporary since their last syncFolder.
-  std::set<std::string> unsyncedFolders;
+  // Names that are not on the disk yet: made or renamed to since the last
+  // syncFolder of their folder.
+  std::set<std::string> unsyncedNames;
 
   FileHandle openToRead(const std::string& name) override;
   Opened openToWrite(const std::string& name) override;
   Opened createTemporary(const std::string& name, bool ownerOnly) override;
-  bool commit(FileHandle temporary, const std::string& target) override;
-  void discard(FileHandle temporary) override;
-  bool keep(FileHandle temporary) override;
+  bool giveName(FileHandle file, const std::string& name) override;
+  bool rename(const std::string& from, const std::string& to) override;
   long read(FileHandle file, unsigned char* buffer, size_t size) override;
   long write(FileHandle file, std::string_view bytes) override;
   bool truncate(FileHandle file, uint64_t size) override;
@@ -170,8 +168,8 @@ class FakeFileSystem : public FileSystem {
 
   std::map<std::string, std::shared_ptr<Node>> names_;
   std::vector<Open> open_;
-  // The temporaries open, by handle, and their names.
-  std::map<FileHandle, std::string> temporaries_;
+  // The names temporaries were created under.
+  std::set<std::string> temporaries_;
   // Symbolic links, by name, and the names they lead to.
   std::map<std::string, std::string> links_;
   std::set<FileHandle> locked_;
