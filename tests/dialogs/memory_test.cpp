@@ -185,62 +185,70 @@ TEST(Memory, AStartWithoutMemoryEndsWithOneLine) {
 // Every command under address-space limits from one under which the program
 // cannot even be loaded to one under which it runs: it does its work, or it
 // says "mis: not enough memory" in one line and ends with status 1, with an
-// earlier export file as it was; it never aborts.
-TEST(Memory, EveryCommandUnderAnyLimitWorksOrSaysSo) {
+// earlier export file as it was; it never aborts. One test per command, so
+// that the sweeps run side by side.
+struct LimitedCommand {
+  const char* name;
+  std::vector<std::string> args;
+  int mostKilobytes = 14000;  // a limit under which it works
+};
+
+class MemoryCommand : public ::testing::TestWithParam<LimitedCommand> {};
+
+TEST_P(MemoryCommand, UnderAnyLimitWorksOrSaysSo) {
 #ifdef MIS_SANITIZED
   GTEST_SKIP() << "no address-space limit under the sanitizers";
 #endif
+  const std::vector<std::string>& args = GetParam().args;
   TempDir dir;
   datagen::writeDataFile(dir.file("data.dat"), datagen::sampleClass());
   writeFile(dir.file("in.csv"), "number,name,gender,score\nS1,Tom,M,90\n");
-  const std::vector<std::vector<std::string>> commands = {
-      {"--version"},
-      {"--help"},
-      {"help", "export"},
-      {"list", "data.dat"},
-      {"stats", "data.dat"},
-      {"export", "data.dat", "-"},
-      {"export", "--force", "data.dat", "out.csv"},
-      {"export", "--force", "data.dat", "out.xlsx"},
-      {"import", "--force", "in.csv", "new.dat"},
-      {"bogus"},
-  };
   int worked = 0, refused = 0;
   for (const char* locale : {"LC_ALL=C", "LC_ALL=C.UTF-8"}) {
-    for (const auto& args : commands) {
-      ProcessOptions options;
-      options.cwd = dir.path();
-      options.env = {locale};
-      options.args = args;
-      ProcessResult unlimited = runNativeMis("", options);
-      const std::string exported = readFile(dir.file("out.csv"));
-      options.args.insert(options.args.begin(), {"-c", "", MIS_BINARY});
-      for (int kilobytes = 2000; kilobytes <= 14000; kilobytes += 100) {
-        options.args[1] = "ulimit -v " + std::to_string(kilobytes) + " && exec \"$0\" \"$@\"";
-        writeFile(dir.file("out.csv"), "EARLIER");
-        ProcessResult r = runProcess("/bin/sh", "", options);
-        std::string where =
-            std::string(locale) + ", " + args[0] + ", " + std::to_string(kilobytes) + " KB";
-        if (notLoaded(r)) continue;
-        std::string out = readFile(dir.file("out.csv"));
-        if (r.exitCode == unlimited.exitCode && r.err == unlimited.err) {
-          ++worked;
-          EXPECT_EQ(r.out, unlimited.out) << where;
-          if (args.back() == "out.csv") {
-            EXPECT_EQ(out, exported) << where;
-          }
-          continue;
-        }
-        ++refused;
-        EXPECT_EQ(r.exitCode, 1) << where << ", signal " << r.signal << ": " << r.err;
-        EXPECT_EQ(r.err, "mis: not enough memory\n") << where;
-        EXPECT_TRUE(out == "EARLIER" || out == exported) << where;
+    ProcessOptions options;
+    options.cwd = dir.path();
+    options.env = {locale};
+    options.args = args;
+    writeFile(dir.file("out.csv"), "EARLIER");
+    ProcessResult unlimited = runNativeMis("", options);
+    const std::string exported = readFile(dir.file("out.csv"));
+    options.args.insert(options.args.begin(), {"-c", "", MIS_BINARY});
+    for (int kilobytes = 2000; kilobytes <= GetParam().mostKilobytes; kilobytes += 100) {
+      options.args[1] = "ulimit -v " + std::to_string(kilobytes) + " && exec \"$0\" \"$@\"";
+      writeFile(dir.file("out.csv"), "EARLIER");
+      ProcessResult r = runProcess("/bin/sh", "", options);
+      std::string where = std::string(locale) + ", " + std::to_string(kilobytes) + " KB";
+      if (notLoaded(r)) continue;
+      std::string out = readFile(dir.file("out.csv"));
+      if (r.exitCode == unlimited.exitCode && r.err == unlimited.err) {
+        ++worked;
+        EXPECT_EQ(r.out, unlimited.out) << where;
+        EXPECT_EQ(out, exported) << where;
+        continue;
       }
+      ++refused;
+      EXPECT_EQ(r.exitCode, 1) << where << ", signal " << r.signal << ": " << r.err;
+      EXPECT_EQ(r.err, "mis: not enough memory\n") << where;
+      EXPECT_TRUE(out == "EARLIER" || out == exported) << where;
     }
   }
   EXPECT_GT(worked, 0) << "no limit was wide enough";
   EXPECT_GT(refused, 0) << "no limit was too narrow";
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    Memory, MemoryCommand,
+    ::testing::Values(LimitedCommand{"version", {"--version"}}, LimitedCommand{"usage", {"--help"}},
+                      LimitedCommand{"help", {"help", "export"}},
+                      LimitedCommand{"list", {"list", "data.dat"}},
+                      LimitedCommand{"stats", {"stats", "data.dat"}},
+                      LimitedCommand{"exportToStandardOutput", {"export", "data.dat", "-"}},
+                      LimitedCommand{"exportCsv", {"export", "--force", "data.dat", "out.csv"}},
+                      LimitedCommand{
+                          "exportXlsx", {"export", "--force", "data.dat", "out.xlsx"}, 17000},
+                      LimitedCommand{"import", {"import", "--force", "in.csv", "new.dat"}},
+                      LimitedCommand{"unknown", {"bogus"}}),
+    [](const ::testing::TestParamInfo<LimitedCommand>& info) { return info.param.name; });
 
 }  // namespace
 }  // namespace mis::test
