@@ -301,6 +301,32 @@ TEST(Rescue, MillionRecords) {
   EXPECT_TRUE(rescued == datagen::encode(records));
 }
 
+// The rescue's message shows the file's name as every name from outside is
+// shown: a control as "?", a name in UTF-8 as it is.
+TEST(Rescue, TheMessageShowsTheNameAsNamesAreShown) {
+  if (!havePseudoTerminals()) GTEST_SKIP() << kNoPseudoTerminals;
+  if (underWine()) GTEST_SKIP() << "these names are no Windows names";
+  const struct {
+    std::string file;
+    std::string shown;
+  } cases[] = {
+      {"c\x1b]0;x\alass.dat", "c?]0;x?lass.dat.save"},
+      {"\xE7\x8F\xAD.dat", "\xE7\x8F\xAD.dat.save"},
+  };
+  for (const auto& c : cases) {
+    TempDir dir;
+    datagen::writeDataFile(dir.file(c.file), kClass);
+    PtySession pty(dir.path());
+    load(pty, "2", c.file);
+    typeAtMainMenu(pty, kEdits);
+    pty.signal(SIGTERM);
+    EXPECT_EQ(pty.wait(), 128 + SIGTERM);
+    EXPECT_NE(pty.out.find("the unsaved records are in " + c.shown + "\r\n"), std::string::npos)
+        << pty.out;
+    EXPECT_EQ(readFile(dir.file(c.file + ".save")), datagen::encode(kEdited));
+  }
+}
+
 // A rescue cut short by SIGKILL, as a session manager sends after its
 // grace period: the records go into a file whose name says it is
 // incomplete, and only a whole file is ever called class.dat.save.

@@ -79,8 +79,8 @@ class NoRescue final : public Rescue {
 };
 
 // What a rescue says on standard error, each on a line of its own: where
-// the records went (the name's bytes that are no printable ASCII shown as
-// "?"), or that no place took them.
+// the records went (the name shown as every name from outside is, its
+// controls as "?"), or that no place took them.
 inline constexpr std::string_view kRescuedIn = "mis: the unsaved records are in ";
 inline constexpr std::string_view kNotRescued = "mis: the unsaved records could not be written";
 

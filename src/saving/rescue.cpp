@@ -16,7 +16,9 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <type_traits>
 
+#include "console/terminal_text.h"
 #include "platform/exit_hooks.h"
 #include "platform/rescue_files.h"
 
@@ -69,30 +71,35 @@ bool writeBytes(void* file, const char* bytes, size_t size) {
   return writeRescueFile(*static_cast<RescueFile*>(file), bytes, size);
 }
 
-// A line on standard error, after the line the dialog may be in: `text`
-// and the name, if any, its characters that are no printable ASCII shown
-// as "?".
-void say(std::string_view text, const SystemName* name = nullptr) {
-  char line[256];
-  size_t n = 0;
-  auto put = [&](std::string_view part) {
-    for (char c : part) {
-      if (n == sizeof line) {
-        writeStandardError(line, n);
-        n = 0;
-      }
-      line[n++] = c;
+// Puts `name` as shown on a terminal at `out`, which has room for one byte
+// for each of its characters: through the one filter where names are bytes,
+// as printable ASCII and "?" where they are wide characters.
+template <class Char>
+char* putShownName(const Char* name, size_t size, char* out) {
+  if constexpr (std::is_same_v<Char, char>) {
+    return putShownText(std::string_view(name, size), out);
+  } else {
+    for (size_t i = 0; i < size; ++i) {
+      *out++ = name[i] >= 0x20 && name[i] < 0x7f ? static_cast<char>(name[i]) : '?';
     }
+    return out;
+  }
+}
+
+// A line on standard error, after the line the dialog may be in: `text`
+// and the name, if any. Held in memory of its own: a hook runs once at a
+// time.
+void say(std::string_view text, const SystemName* name = nullptr) {
+  static char line[kSystemNameMax + 128];
+  char* at = line;
+  auto put = [&](std::string_view part) {
+    for (char c : part) *at++ = c;
   };
   put(kErrorLineEnd);
   put(text);
-  for (size_t i = 0; name != nullptr && i < name->size; ++i) {
-    SystemChar c = name->text[i];
-    char shown = c >= 0x20 && c < 0x7f ? static_cast<char>(c) : '?';
-    put(std::string_view(&shown, 1));
-  }
+  if (name != nullptr) at = putShownName(name->text, name->size, at);
   put(kErrorLineEnd);
-  writeStandardError(line, n);
+  writeStandardError(line, static_cast<size_t>(at - line));
 }
 
 // The records whole in a file under a name that says it is incomplete,
