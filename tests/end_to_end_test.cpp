@@ -267,5 +267,38 @@ TEST(EndToEnd, FromACsvRosterToTheDialogAndBack) {
   EXPECT_EQ(readFile(dir.file(roster + "2.csv")), "\xEF\xBB\xBF" + csv);  // a mark for Excel
 }
 
+// The README's way back to a spreadsheet as a workbook and in again: export
+// to .xlsx and import of it give the data file byte for byte, whichever
+// build writes the workbook and whichever reads it (the Windows build's
+// libraries are built from Debian's sources, the Linux build's are the
+// system's).
+TEST(EndToEnd, AWorkbookRoundTripGivesBackTheDataFile) {
+  TempDir dir;
+  std::vector<Data> records = datagen::sampleClass();
+  records.push_back(record(-2147483647 - 1, "0012301", "=1+2", false, 0));
+  records.push_back(record(2147483647, "-5", "-Ann", true, 100));
+  records.push_back(record(7, "@A1", "'=x", false, 59));
+  const std::string data = datagen::encode(records);
+  writeFile(dir.file("class.dat"), data);
+  const std::string book = "\xE7\x8F\xAD\xE7\xBA\xA7.xlsx";  // 班级.xlsx
+  ProcessOptions options;
+  options.cwd = dir.path();
+  options.env = {"LC_ALL=C.UTF-8"};  // the locale in which wine reads the name as UTF-8
+  using Run = ProcessResult (*)(std::string_view, const ProcessOptions&);
+  auto run = [&](Run mis, std::vector<std::string> args) {
+    options.args = std::move(args);
+    ProcessResult r = mis("", options);
+    EXPECT_EQ(r.exitCode, 0) << options.args[0] << ": " << r.err;
+    return r;
+  };
+  for (Run exporter : {Run{runMis}, Run{runNativeMis}}) {
+    run(exporter, {"export", "--force", "class.dat", book});
+    for (Run importer : {Run{runMis}, Run{runNativeMis}}) {
+      run(importer, {"import", "--force", book, "back.dat"});
+      EXPECT_EQ(readFile(dir.file("back.dat")), data);
+    }
+  }
+}
+
 }  // namespace
 }  // namespace mis::test

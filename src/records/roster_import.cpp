@@ -266,10 +266,11 @@ std::optional<std::string_view> cellValue(const SheetRow& row, size_t column, Ro
   return std::nullopt;
 }
 
-// The record of a row whose length is right, or its problems. A sheet's
-// numbers and names may carry an export's apostrophe against formulas; the
-// text export writes them as they are.
-std::optional<Data> readRecord(const SheetRow& row, const Columns& columns, bool header,
+// The record of a row whose length is right, or its problems. A CSV file's
+// numbers and names may carry an export's apostrophe against formulas
+// (`guarded`); the text export writes them as they are, and a workbook's
+// text cell is never a formula, so its apostrophes are the text's own.
+std::optional<Data> readRecord(const SheetRow& row, const Columns& columns, bool guarded,
                                int32_t serial, const GbkUtf8& text,
                                std::vector<std::string>& wrong) {
   auto value = [&](RosterColumn column) {
@@ -290,7 +291,7 @@ std::optional<Data> readRecord(const SheetRow& row, const Columns& columns, bool
   auto textOf = [&](RosterColumn column, size_t width) -> std::optional<std::string> {
     std::optional<std::string_view> field = value(column);
     if (!field) return std::nullopt;
-    return textField(header ? withoutFormulaGuard(*field) : *field, column, width, text, wrong);
+    return textField(guarded ? withoutFormulaGuard(*field) : *field, column, width, text, wrong);
   };
   if (std::optional<std::string> number = textOf(RosterColumn::Number, kStuNumLength)) {
     setField(record.sStuNum, *number);
@@ -419,7 +420,7 @@ void checkSheet(const Sheet& sheet, const SheetSource& source, const GbkUtf8& te
                           : usedWidth(row) > columns->count()) {
       wrong.push_back(wrongLength(row, *columns));
     } else if (std::optional<Data> record =
-                   readRecord(row, *columns, result.header, serial, text, wrong)) {
+                   readRecord(row, *columns, source.csv && result.header, serial, text, wrong)) {
       result.records.push_back(*record);
       std::string_view number = fieldText(record->sStuNum);
       auto [first, added] = numbers.emplace(number, row.row);

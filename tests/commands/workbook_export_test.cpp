@@ -51,6 +51,28 @@ TEST(WorkbookExport, TheNamesEndingChoosesAWorkbook) {
   EXPECT_TRUE(archive.has("xl/charts/chart1.xml"));
 }
 
+TEST(WorkbookExport, ImportingTheWorkbookGivesBackTheDataFile) {
+  // Text a CSV would guard or lose: leading zeros, formulas, signs, an
+  // apostrophe of its own, rare characters; the extremes of serial and
+  // score.
+  std::vector<Data> records = datagen::sampleClass();
+  std::vector<Data> more = datagen::randomRecords(300, 7);
+  records.insert(records.end(), more.begin(), more.end());
+  records.push_back(record(-2147483647 - 1, "0012301", "=1+2", false, 0));
+  records.push_back(record(2147483647, "-5", "-Ann", true, 100));
+  records.push_back(record(7, "@A1", "'=x", false, 59));
+  records.push_back(record(8, "<&>\"", "\x81\x40\xFE\x4F", true, 1));  // GBK's rare ends
+  const std::string data = datagen::encode(records);
+  FakeFileSystem files;
+  files.put("class.dat", data);
+  Outcome exported = run(files, {"export", "class.dat", "class.xlsx"});
+  EXPECT_EQ(exported.status, 0) << exported.err;
+  Outcome imported = run(files, {"import", "class.xlsx", "back.dat"});
+  EXPECT_EQ(imported.status, 0) << imported.err;
+  EXPECT_EQ(imported.err, "");
+  EXPECT_EQ(files.bytes("back.dat"), data);
+}
+
 TEST(WorkbookExport, BytesThatAreNoGbkAreReportedAsForCsv) {
   FakeFileSystem files;
   files.put("class.dat", datagen::encode({record(1, "S1", "Tom", true, 90),
