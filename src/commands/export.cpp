@@ -59,7 +59,8 @@ int exportWorkbook(const std::string& dataName, const std::string& bookName,
   }
   WriteNotes notes;
   WriteResult result = writeExportFile(
-      io.files, bookName, FileMode::Binary, [&](FileWriter& file) { file.write(*bytes); }, &notes);
+      io.files, bookName, FileMode::Binary, [&](FileWriter& file) { file.write(*bytes); }, &notes,
+      dataName);
   return reportWrite(result, bookName, notes, io) ? kDone : kFailed;
 }
 
@@ -106,7 +107,8 @@ int exportRecords(const Call& call, const CommandIo& io) {
     write(io.bytes);
   } else {
     result = writeExportFile(
-        io.files, csvName, FileMode::Binary, [&](FileWriter& file) { write(file); }, &notes);
+        io.files, csvName, FileMode::Binary, [&](FileWriter& file) { write(file); }, &notes,
+        dataName);
   }
   for (const std::string& bad : badFields) complain(io, bad);
   return reportWrite(result, csvName, notes, io) ? kDone : kFailed;

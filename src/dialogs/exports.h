@@ -58,7 +58,7 @@ bool outputFile(Console& console, FileSystem& files, const S& store, const Sourc
               return true;
             });
           },
-          &notes);
+          &notes, source.name);
     } else {
       result = writeExportFile(
           files, name, FileMode::Binary,
@@ -70,7 +70,7 @@ bool outputFile(Console& console, FileSystem& files, const S& store, const Sourc
               return true;
             });
           },
-          &notes);
+          &notes, source.name);
     }
   } catch (const std::bad_alloc&) {
     result = WriteResult::NoMemory;

@@ -122,9 +122,11 @@ class OpenFile {
 // only whole copy of the earlier bytes.
 class Export {
  public:
-  Export(FileSystem& files, const std::string& name, FileMode mode, WriteNotes& notes)
+  Export(FileSystem& files, const std::string& name, FileMode mode, WriteNotes& notes,
+         const std::string& dataFile)
       : files_(files),
         name_(name),
+        dataFile_(dataFile),
         writer_(files, mode),
         notes_(notes),
         newBytes_(files),
@@ -279,12 +281,16 @@ class Export {
     return ok ? WriteResult::Written : failed;
   }
 
-  // The places for a backup: beside the file, else in the current folder,
-  // else in the home folder.
+  // The places for a backup: beside the file, else beside the data file the
+  // records came from, else in the current folder, else in the home folder.
   std::vector<std::string> backupPlaces() const {
     std::vector<std::string> places = {name_};
     const size_t folder = folderLength(name_);
     const std::string base = name_.substr(folder);
+    const size_t dataFolder = folderLength(dataFile_);
+    if (dataFolder > 0 && dataFile_.compare(0, dataFolder, name_, 0, folder) != 0) {
+      places.push_back(dataFile_.substr(0, dataFolder) + base);
+    }
     if (folder > 0) places.push_back(base);
     std::string home = files_.homeFolder();
     if (!home.empty()) places.push_back(home + "/" + base);
@@ -381,6 +387,7 @@ class Export {
 
   FileSystem& files_;
   const std::string& name_;
+  const std::string& dataFile_;
   FileWriter writer_;
   WriteNotes& notes_;
   Temporary newBytes_;
@@ -393,11 +400,12 @@ class Export {
 }  // namespace
 
 WriteResult writeExportFile(FileSystem& files, const std::string& name, FileMode mode,
-                            const std::function<void(FileWriter&)>& content, WriteNotes* notes) {
+                            const std::function<void(FileWriter&)>& content, WriteNotes* notes,
+                            const std::string& dataFile) {
   if (name.empty() || name.find('\0') != std::string::npos) return WriteResult::CannotCreate;
   WriteNotes ignored;
   try {
-    Export job(files, name, mode, notes != nullptr ? *notes : ignored);
+    Export job(files, name, mode, notes != nullptr ? *notes : ignored, dataFile);
     return job.run(content);
   } catch (const std::bad_alloc&) {
     return WriteResult::NoMemory;

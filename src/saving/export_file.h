@@ -9,7 +9,9 @@
 // no temporary can be made. Such a file is opened the way creating it would
 // be, so that the system's checks decide; it is locked against other
 // exports, and its earlier bytes are first copied into a named backup on the
-// disk, which stays if the program dies before the new bytes are synced. A
+// disk (beside it, else beside the data file, else in the current folder,
+// else in the home folder), which stays if the program dies before the new
+// bytes are synced; where no place takes one, the file is refused as it is. A
 // device or a FIFO only takes the bytes.
 #pragma once
 
@@ -79,10 +81,12 @@ struct WriteNotes {
   std::string leftOver;
 };
 
-// Writes `content` to the file `name`.
+// Writes `content` to the file `name`. `dataFile`, if given, is the data
+// file the content came from, whose folder may hold the backup of a file
+// written in place where the file's own folder cannot.
 WriteResult writeExportFile(FileSystem& files, const std::string& name, FileMode mode,
                             const std::function<void(FileWriter&)>& content,
-                            WriteNotes* notes = nullptr);
+                            WriteNotes* notes = nullptr, const std::string& dataFile = "");
 
 // The name of the backup of `name`'s earlier bytes while it is written in
 // place, with `number` (0: none) to set it apart from earlier ones.

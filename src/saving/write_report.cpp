@@ -42,8 +42,8 @@ constexpr Row kReports[] = {
      false,
      {"\aERR: Fail to create the file.", "\aERR: No copy of its earlier bytes could be made.",
       "cannot write ",
-      " in place: no copy of its earlier bytes could be made beside it, in the current folder "
-      "or in the home folder; it is unchanged"}},
+      " in place: no copy of its earlier bytes could be made beside it, beside the data file, "
+      "in the current folder or in the home folder; it is unchanged"}},
     {WriteResult::Cut,
      false,
      {"\aERR: Fail to write the file.", "\aERR: The file may be cut; its earlier bytes are lost.",

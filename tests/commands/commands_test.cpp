@@ -876,7 +876,7 @@ TEST(Commands, ARefusalToWriteInPlaceSaysWhy) {
       {"no place for a backup",
        [](FakeFileSystem& fs) { fs.failFrom(FakeFileSystem::Op::CreateTemporary); },
        "mis: cannot write 'out' in place: no copy of its earlier bytes could be made beside it, "
-       "in the current folder or in the home folder; it is unchanged\n"},
+       "beside the data file, in the current folder or in the home folder; it is unchanged\n"},
       {"no locks", [](FakeFileSystem& fs) { fs.locks = false; },
        "mis: cannot write 'out' in place: its file system has no locks to keep another export "
        "out; it is unchanged\n"},

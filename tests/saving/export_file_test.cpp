@@ -435,8 +435,9 @@ TEST(ExportFile, WithoutTheLockOrABackupNothingIsWrittenInPlace) {
   }
 }
 
-// The backup goes beside the file, else to the current folder, else to the
-// home folder; one an earlier export left is named and never touched.
+// The backup goes beside the file, else beside the data file, else to the
+// current folder, else to the home folder; one an earlier export left is
+// named and never touched.
 TEST(ExportFile, BackupPlacesAndOnesLeftBefore) {
   const std::string longest(FakeFileSystem::kNameMax, 'n');
   struct Case {
@@ -445,8 +446,15 @@ TEST(ExportFile, BackupPlacesAndOnesLeftBefore) {
     std::string backup;    // where the backup is while the new bytes are written
     std::string leftOver;  // named in the notes
   };
+  auto closed = [](FakeFileSystem& fs) {
+    FakeFileSystem::File folder = file("", FileKind::Folder);
+    folder.writable = false;
+    fs.add("d", folder);
+  };
   const Case cases[] = {
       {"beside the file", [](FakeFileSystem&) {}, "d/out.mis-backup", ""},
+      {"beside the data file, where the file's folder takes none", closed, "data/out.mis-backup",
+       ""},
       {"the current folder, where the file's takes none",
        [](FakeFileSystem& fs) {
          FakeFileSystem::File closed = file("", FileKind::Folder);
@@ -473,6 +481,8 @@ TEST(ExportFile, BackupPlacesAndOnesLeftBefore) {
     files.home = "home";
     files.put("d/out", "EARLIER");
     files.link("d/out", "d/other");
+    const bool withData = c.backup.rfind("data/", 0) == 0;
+    if (withData) files.addFolder("data");
     c.setUp(files);
     std::vector<std::string> before = files.names();
     std::optional<std::string> seen;
@@ -483,7 +493,7 @@ TEST(ExportFile, BackupPlacesAndOnesLeftBefore) {
                     seen = files.bytes(c.backup);
                     f.write(kNew);
                   },
-                  &notes),
+                  &notes, withData ? "data/class.dat" : ""),
               WriteResult::Written)
         << c.what;
     EXPECT_EQ(seen, "EARLIER") << c.what;
