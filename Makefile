@@ -62,7 +62,7 @@ test-asan:
 	cmake --build build-asan -j $(JOBS)
 	@$(call run-tests,build-asan)
 
-# The session fuzzer for FUZZ_SECONDS (needs clang); see fuzz/run.sh.
+# The session and workbook fuzzers for FUZZ_SECONDS (needs clang); see fuzz/run.sh.
 FUZZ_SECONDS ?= 60
 fuzz:
 	@$(call needs,build)

@@ -1,3 +1,4 @@
+// The zip format written plainly: local headers, the central directory, its end.
 #include "support/zip_bytes.h"
 
 #include <zlib.h>
