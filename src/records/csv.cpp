@@ -25,7 +25,7 @@ void CsvReader::skipLineEnd() {
 
 bool CsvReader::next(CsvRow& row) {
   while (pos_ < text_.size() && atLineEnd()) skipLineEnd();  // empty lines
-  if (pos_ == text_.size() || unclosedQuoteLine_ != 0) return false;
+  if (pos_ == text_.size() || unclosedQuoteRow_ != 0) return false;
   row.line = line_;
   row.row = row_;
   row.textAfterQuote = false;
@@ -36,7 +36,6 @@ bool CsvReader::next(CsvRow& row) {
     field.clear();
     if (quotes_ && pos_ < text_.size() && text_[pos_] == '"') {
       if (!readQuoted(field)) {
-        unclosedQuoteLine_ = row.line;
         unclosedQuoteRow_ = row.row;
         return false;
       }

@@ -34,9 +34,7 @@ class CsvReader {
   // The next row (its strings reused); false at the end of the text, and at
   // a quoted field that the text never closes.
   bool next(CsvRow& row);
-  // The line and the row where that quoted field opened; 0 when there is
-  // none.
-  size_t unclosedQuoteLine() const { return unclosedQuoteLine_; }
+  // The row where that quoted field opened; 0 when there is none.
   size_t unclosedQuoteRow() const { return unclosedQuoteRow_; }
 
  private:
@@ -50,7 +48,6 @@ class CsvReader {
   size_t pos_ = 0;
   size_t line_ = 1;
   size_t row_ = 1;
-  size_t unclosedQuoteLine_ = 0;
   size_t unclosedQuoteRow_ = 0;
 };
 

@@ -19,8 +19,8 @@ using Kind = SheetCell::Kind;
 
 std::string quoted(std::string_view text) { return "'" + shortShownText(text) + "'"; }
 
-// A cell's text as the roster checks it, or its text as the sheet shows it
-// (a number, a date): without the spaces around it.
+// A cell's text (a number's or a date's as the sheet shows it) without the
+// spaces around it; empty past the row's last cell.
 std::string_view cellText(const SheetRow& row, size_t column) {
   return column < row.cells.size() ? rosterTrimmed(row.cells[column].text) : std::string_view();
 }
@@ -321,9 +321,9 @@ std::optional<Data> readRecord(const SheetRow& row, const Columns& columns, bool
 
 // Where a sheet's rows come from, for what is checked of them.
 struct SheetSource {
-  bool csv = false;         // every row as long as the header, or it is a problem
-  bool textExport = false;  // the text export's lines: no header is looked for
-  const CsvSheet* flaws = nullptr;
+  bool csv = false;                 // every row as long as the header, or it is a problem
+  bool textExport = false;          // the text export's lines: no header is looked for
+  const CsvSheet* flaws = nullptr;  // what the CSV reader found wrong; none in a workbook
 };
 
 // Whether a row is shaped like a line of the text export: a serial, a

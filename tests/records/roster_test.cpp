@@ -70,16 +70,19 @@ TEST(Csv, RowsEndAtAnyLineEndAndQuotesHoldThem) {
   ASSERT_EQ(rows.size(), 4u);
   const std::vector<std::vector<std::string>> fields = {
       {"a", "b", "c"}, {"d"}, {"e\"\r\nf", ""}, {"g", ""}};
-  const size_t lines[] = {1, 2, 4, 6};
+  // Lines as a text editor counts them; rows as a spreadsheet does, the
+  // empty line one of them, the quoted line end none.
+  const size_t lines[] = {1, 2, 4, 6}, sheetRows[] = {1, 2, 4, 5};
   for (size_t i = 0; i < 4; ++i) {
     EXPECT_EQ(rows[i].fields, fields[i]) << i;
     EXPECT_EQ(rows[i].line, lines[i]) << i;
+    EXPECT_EQ(rows[i].row, sheetRows[i]) << i;
   }
-  CsvReader unclosed("a\n\"b,\nc\n");
+  CsvReader unclosed("a\n\n\"b,\nc\n");
   CsvRow row;
   EXPECT_TRUE(unclosed.next(row));
   EXPECT_FALSE(unclosed.next(row));
-  EXPECT_EQ(unclosed.unclosedQuoteLine(), 2u);
+  EXPECT_EQ(unclosed.unclosedQuoteRow(), 3u);
 }
 
 TEST(Csv, TheSeparatorIsTheOneTheFirstRowHoldsMost) {
