@@ -5,19 +5,26 @@
 #    as root (tools/needs.sh).
 #  - In the Windows cross build, static libraries built from Debian's source
 #    packages by tools/windows-libraries.sh into MIS_WINDOWS_LIBRARIES (as
-#    `make test-windows` does), so that mis.exe needs no DLL.
+#    `make test-windows` does), so that mis.exe needs no DLL. A build on
+#    Windows itself without that folder looks for them as on Linux, where
+#    CMAKE_PREFIX_PATH says (vcpkg's libxlsxwriter, minizip and expat, say).
 # Both headers' forms work: <unzip.h> as minizip's pkg-config file has it, and
 # <minizip/unzip.h>.
 set(mis_workbook_packages "libxlsxwriter-dev libminizip-dev libexpat1-dev zlib1g-dev (Fedora: libxlsxwriter-devel minizip-compat-devel expat-devel zlib-devel; Homebrew: libxlsxwriter minizip expat)")
 
-if(WIN32)
-  set(MIS_WINDOWS_LIBRARIES "" CACHE PATH
-    "Folder of the Windows workbook libraries (tools/windows-libraries.sh FOLDER)")
-  set(prefix "${MIS_WINDOWS_LIBRARIES}")
-  if(NOT prefix OR NOT EXISTS "${prefix}/built")
-    message(FATAL_ERROR "The Windows build needs the workbook libraries: run "
-      "tools/windows-libraries.sh FOLDER and give -DMIS_WINDOWS_LIBRARIES=FOLDER "
-      "(make test-windows does both)")
+set(MIS_WINDOWS_LIBRARIES "" CACHE PATH
+  "Folder of the Windows workbook libraries (tools/windows-libraries.sh FOLDER)")
+set(prefix "${MIS_WINDOWS_LIBRARIES}")
+set(mis_workbook_missing "mis needs the workbook libraries: install ${mis_workbook_packages}")
+if(WIN32 AND CMAKE_CROSSCOMPILING AND NOT prefix)
+  set(mis_workbook_missing "The Windows build needs the workbook libraries: run "
+    "tools/windows-libraries.sh FOLDER and give -DMIS_WINDOWS_LIBRARIES=FOLDER "
+    "(make test-windows does both)")
+endif()
+if(WIN32 AND prefix)
+  if(NOT EXISTS "${prefix}/built")
+    message(FATAL_ERROR "${prefix} holds no workbook libraries: run "
+      "tools/windows-libraries.sh ${prefix} (make test-windows does)")
   endif()
   foreach(library zlib minizip expat xlsxwriter)
     add_library(mis::${library} STATIC IMPORTED)
@@ -47,7 +54,7 @@ find_package(EXPAT QUIET)
 find_package(ZLIB QUIET)
 if(NOT (MIS_XLSXWRITER_INCLUDE AND MIS_XLSXWRITER_LIBRARY AND MIS_MINIZIP_INCLUDE AND
         MIS_MINIZIP_LIBRARY AND TARGET EXPAT::EXPAT AND TARGET ZLIB::ZLIB))
-  message(FATAL_ERROR "mis needs the workbook libraries: install ${mis_workbook_packages}")
+  message(FATAL_ERROR ${mis_workbook_missing})
 endif()
 add_library(mis::xlsxwriter UNKNOWN IMPORTED)
 set_target_properties(mis::xlsxwriter PROPERTIES
