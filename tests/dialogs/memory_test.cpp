@@ -15,14 +15,6 @@
 #include "support/fixture.h"
 #include "support/process.h"
 
-#if defined(__SANITIZE_ADDRESS__)
-#define MIS_SANITIZED 1
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-#define MIS_SANITIZED 1
-#endif
-#endif
-
 namespace mis::test {
 namespace {
 

@@ -61,7 +61,11 @@ TEST(ExitHooks, RunInTheirOrderThenTheActionFoundTakesTheSignal) {
       {"SIGQUIT", [] { setAll(), raise(SIGQUIT); }, "TRX", SIGQUIT},
       // A fault of the program's own, or a signal no user sends to end it:
       // no rescue from memory that may be wrong.
+      {"SIGILL", [] { setAll(), raise(SIGILL); }, "TX", SIGILL},
+#ifndef MIS_SANITIZED
+      // (AddressSanitizer takes a SIGSEGV itself, to report it.)
       {"SIGSEGV", [] { setAll(), raise(SIGSEGV); }, "TX", SIGSEGV},
+#endif
       {"SIGUSR1", [] { setAll(), raise(SIGUSR1); }, "TX", SIGUSR1},
       {"SIGPIPE", [] { setAll(), raise(SIGPIPE); }, "TX", SIGPIPE},
       // Set in any order, they run in theirs.
