@@ -258,9 +258,14 @@ class RunText {
     if (inText_) text_ += text;
   }
   std::string take() {
+    std::string text = unescaped(std::exchange(text_, {}));
+    clear();
+    return text;
+  }
+  void clear() {
+    text_.clear();
     inText_ = false;
     phonetic_ = 0;
-    return unescaped(std::exchange(text_, {}));
   }
 
  private:
@@ -452,6 +457,7 @@ class SheetHandler : public XmlHandler {
     type_ = std::string(attributes.get("t").value_or("n"));
     style_ = parseCount(attributes.get("s").value_or("0")).value_or(0);
     value_.clear();
+    inline_.clear();  // what an earlier cell that was no inline string held in <is>
     return true;
   }
 

@@ -189,7 +189,10 @@ TEST(Workbook, ReadsCellsAsExcelWritesThem) {
       "<c r=\"C6\" t=\"e\"><f>1/0</f><v>#DIV/0!</v></c></row>"
       // Styled cells without a value make no row.
       "<row r=\"7\"><c r=\"A7\" s=\"1\"/></row>"
-      "<row><c r=\"AA8\"><v>8</v></c></row>";
+      "<row><c r=\"AA8\"><v>8</v></c></row>"
+      // An <is> in a number is left out, and not carried to the next cell.
+      "<row r=\"9\"><c r=\"A9\"><is><t>x</t></is><v>1</v></c>"
+      "<c r=\"B9\" t=\"inlineStr\"><is><t>y</t></is></c></row>";
   WorkbookResult read = readWorkbook(xlsx(rows, strings, styles));
   ASSERT_EQ(read.status, Status::Read) << read.refusal;
   EXPECT_EQ(read.sheet.name, "Sheet1");
@@ -205,6 +208,7 @@ TEST(Workbook, ReadsCellsAsExcelWritesThem) {
   std::string row8 = "8: ";
   for (int i = 0; i < 26; ++i) row8 += " | ";
   expected.push_back(row8 + "#8");
+  expected.push_back("9: #1 | y");
   EXPECT_EQ(shown(read.sheet), expected);
 }
 
