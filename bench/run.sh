@@ -234,6 +234,7 @@ load_start="$(cut -d' ' -f1-3 /proc/loadavg 2>/dev/null || echo unknown)"
 for ((round = 1; round <= rounds; ++round)); do
   timed floor /dev/null "$floor" "$big"
   timed w1 "$work/w1.in" "$mis"
+  [ -z "$old" ] || timed oldw1 "$work/w1.in" "$old"
   timed plain /dev/null "$floor" --plain "$big"
   timed nodes /dev/null "$floor" --nodes "$big"
   LC_ALL=$utf8 timed w1utf8 "$work/w1.in" "$mis"
@@ -270,7 +271,7 @@ spread() {  # spread NAME: the fastest and slowest wall time
 thp="$(cat /sys/kernel/mm/transparent_hugepage/enabled 2>/dev/null || echo "none")"
 
 {
-  for name in floor plain nodes w1 w1utf8 w2 oldw2 w3 oldw3 empty largefloor large importcsv \
+  for name in floor plain nodes w1 oldw1 w1utf8 w2 oldw2 w3 oldw3 empty largefloor large importcsv \
       importxlsx; do
     echo "$name $(median "$name" 1) $(spread "$name") $(median "$name" 3) $(median "$name" 2)"
   done
@@ -289,6 +290,7 @@ END {
   line("floor, plain: 4 KiB pages", "plain")
   line("floor, built as mis: blocks, 40-byte nodes", "nodes")
   line("W1: load, list, password, exit", "w1")
+  if (rev != "") line("W1, mis " rev, "oldw1")
   line("W1 in " utf8, "w1utf8")
   line("W2: W1, queries, edits, export, init", "w2")
   if (rev != "") line("W2, mis " rev, "oldw2")
@@ -324,6 +326,7 @@ END {
     check("import .xlsx peak memory against the CSV",
           above > 0 ? (kib["importxlsx"] - kib["empty"]) / above : 0, 1, "x")
   }
+  if (rev != "") report("W1 wall against mis " rev, ratio("w1", "oldw1"), "x")
   report("W1 cpu against the floor", ratio3("w1", "floor"), "x")
   report("plain floor against the floor", ratio("plain", "floor"), "x")
   report("floor built as mis against the floor", ratio("nodes", "floor"), "x")
