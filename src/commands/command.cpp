@@ -4,8 +4,8 @@
 #include "console/terminal_text.h"
 #include "platform/file_system.h"
 #include "records/data_file.h"
+#include "records/gbk_utf8.h"
 #include "records/sheet_text.h"
-#include "records/utf8_text.h"
 #include "saving/write_report.h"
 
 namespace mis {

@@ -6,9 +6,9 @@
 #include "commands/command.h"
 #include "console/console.h"
 #include "platform/scratch_folder.h"
+#include "records/gbk_utf8.h"
 #include "records/roster.h"
 #include "records/sheet_text.h"
-#include "records/utf8_text.h"
 #include "records/xlsx_writer.h"
 
 namespace mis {

@@ -5,8 +5,8 @@
 #include "commands/command.h"
 #include "console/console.h"
 #include "console/terminal_text.h"
+#include "records/gbk_utf8.h"
 #include "records/roster_import.h"
-#include "records/utf8_text.h"
 #include "records/whole_file.h"
 #include "records/workbook.h"
 

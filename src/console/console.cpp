@@ -110,12 +110,6 @@ int Console::peek() {
   return static_cast<unsigned char>(input_[inPos_]);
 }
 
-int Console::get() {
-  int c = peek();
-  if (c >= 0) ++inPos_;
-  return c;
-}
-
 void Console::lineDiscard() {
   for (;;) {
     if (inPos_ == inEnd_ && !fill()) throw EndOfInput{};

@@ -50,8 +50,6 @@ class Console {
   void print(std::string_view text);
   void printLine(std::string_view text);
   void printNumber(long long value);
-  // `message` is the whole line, "\aERR: " included.
-  void errorLine(std::string_view message) { printLine(message); }
   void separator();
 
   void lineDiscard();
@@ -82,7 +80,6 @@ class Console {
   static constexpr size_t kOutputBlock = 1 << 16;
 
   int peek();
-  int get();
   bool fill();
   Answer readLineAs(bool secret);
   // The most that `size` bytes of text take in the output buffer once

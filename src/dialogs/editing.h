@@ -21,36 +21,36 @@ namespace mis {
 template <Store S>
 void insertRecord(Console& console, S& store, Rescue& rescue) {
   if (store.full()) {
-    console.errorLine("\aERR: Data is full.");
+    console.printLine("\aERR: Data is full.");
     return;
   }
   console.printLine("Where do you want to insert? (0 means before the first data, etc.)");
-  std::optional<int32_t> t = console.readNumber();
-  if (!t) {
-    console.errorLine(kInputError);
+  std::optional<int32_t> position = console.readNumber();
+  if (!position) {
+    console.printLine(kInputError);
     return;
   }
-  Slot entering = store.prepareInsert(*t);
+  Slot entering = store.prepareInsert(*position);
   if (!entering) {
-    console.errorLine(entering.error == StoreError::NoMemory ? kNotEnoughSpace : kInputError);
+    console.printLine(entering.error == StoreError::NoMemory ? kNotEnoughSpace : kInputError);
     return;
   }
   enterRecord(console, *entering.record);
-  rescue.edit([&] { store.completeInsert(*t); });
+  rescue.edit([&] { store.completeInsert(*position); });
   console.printLine("Input complete!");
 }
 
 template <Store S>
 void deleteRecord(Console& console, S& store, Rescue& rescue) {
   if (store.holdsOneRecord()) {
-    console.errorLine("\aERR: Data can't be deleted to empty.");
+    console.printLine("\aERR: Data can't be deleted to empty.");
     return;
   }
   console.printLine("Where do you want to delete?");
-  std::optional<int32_t> t = console.readNumber();
-  const Data* record = t ? store.recordAt(*t) : nullptr;
+  std::optional<int32_t> position = console.readNumber();
+  const Data* record = position ? store.recordAt(*position) : nullptr;
   if (record == nullptr) {
-    console.errorLine(kInputError);
+    console.printLine(kInputError);
     return;
   }
   printRecordLine(console, *record);
@@ -60,19 +60,19 @@ void deleteRecord(Console& console, S& store, Rescue& rescue) {
     std::optional<int32_t> answer = console.readNumber();
     if (answer == 0) return;
     if (answer == 1) break;
-    console.errorLine(kInputError);
+    console.printLine(kInputError);
   }
-  rescue.edit([&] { store.removeAt(*t); });
+  rescue.edit([&] { store.removeAt(*position); });
   console.printLine("Delete complete!");
 }
 
 template <Store S>
 void changeRecord(Console& console, S& store, Rescue& rescue) {
   console.printLine("Where do you want to change?");
-  std::optional<int32_t> t = console.readNumber();
-  Data* record = t ? store.recordAt(*t) : nullptr;
+  std::optional<int32_t> position = console.readNumber();
+  Data* record = position ? store.recordAt(*position) : nullptr;
   if (record == nullptr) {
-    console.errorLine(kInputError);
+    console.printLine(kInputError);
     return;
   }
   printRecordLine(console, *record);

@@ -20,7 +20,7 @@ void enterText(Console& console, std::string_view question, char (&field)[N]) {
       setField(field, text.text);
       return;
     }
-    console.errorLine(text ? kInputError : answerError(text.error));
+    console.printLine(text ? kInputError : answerError(text.error));
     console.lineDiscard();
   }
 }
@@ -32,7 +32,7 @@ int32_t enterNumber(Console& console, std::string_view question, int32_t low, in
     console.printLine(question);
     std::optional<int32_t> answer = console.readNumber();
     if (answer && *answer >= low && *answer <= high) return *answer;
-    console.errorLine(kInputError);
+    console.printLine(kInputError);
   }
 }
 

@@ -21,7 +21,7 @@ void reportExport(Console& console, WriteResult result, const WriteNotes& notes)
   }
   const std::string& kept = notes.kept;
   if (result == WriteResult::NoMemory) {
-    console.errorLine(kNotEnoughSpace);
+    console.printLine(kNotEnoughSpace);
     return;
   }
   const WriteReport& report = writeReport(result, !kept.empty());
@@ -29,7 +29,7 @@ void reportExport(Console& console, WriteResult result, const WriteNotes& notes)
   if (report.dialogMore.empty()) return;
   std::string more(report.dialogMore);
   if (result == WriteResult::Cut && !kept.empty()) more += shownText(kept) + ".";
-  console.errorLine(more);
+  console.printLine(more);
 }
 
 }  // namespace mis

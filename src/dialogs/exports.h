@@ -37,12 +37,12 @@ bool outputFile(Console& console, FileSystem& files, const S& store, const Sourc
   Answer typed = console.readToken();
   if (!typed) {
     // A name too long for memory names no file; back to the Student List.
-    console.errorLine(answerError(typed.error));
+    console.printLine(answerError(typed.error));
     return false;
   }
   const std::string name = S::kExport == ExportFormat::Text ? typed.text + ".txt" : typed.text;
   if (isPartOfSource(files, name, source)) {
-    console.errorLine("\aERR: Only part of this file was loaded; it stays as it was.");
+    console.printLine("\aERR: Only part of this file was loaded; it stays as it was.");
     return false;
   }
   WriteResult result;

@@ -34,7 +34,7 @@ template <Store S>
 std::optional<int64_t> loadRecords(Console& console, FileSystem& files, S& store,
                                    std::string& password, Source& loaded) {
   if (!store.prepareLoading()) {
-    console.errorLine(kNotEnoughSpace);
+    console.printLine(kNotEnoughSpace);
     return std::nullopt;
   }
   int64_t count = 0;
@@ -44,11 +44,11 @@ std::optional<int64_t> loadRecords(Console& console, FileSystem& files, S& store
     console.printLine("Please input the name of the original file:");
     Answer name = console.readLine();
     if (!name) {
-      console.errorLine(answerError(name.error));
+      console.printLine(answerError(name.error));
       continue;
     }
     if (!file.open(name.text)) {
-      console.errorLine(kCannotOpenFile);
+      console.printLine(kCannotOpenFile);
       continue;
     }
     count = 0;
@@ -65,7 +65,7 @@ std::optional<int64_t> loadRecords(Console& console, FileSystem& files, S& store
       ++count;
     }
     if (refused) {
-      console.errorLine(*refused == StoreError::Full
+      console.printLine(*refused == StoreError::Full
                             ? "\aERR: Data is full, the rest of the file was not read."
                             : kNotEnoughSpace);
     }
@@ -73,7 +73,7 @@ std::optional<int64_t> loadRecords(Console& console, FileSystem& files, S& store
       // A file that cannot be read is one that cannot be opened; nothing read
       // from it stays.
       store.abandonLoading();
-      console.errorLine(kCannotOpenFile);
+      console.printLine(kCannotOpenFile);
       continue;
     }
     loaded.name = std::move(name.text);

@@ -49,7 +49,7 @@ Structure choose(Console& console) {
       console.printLine("Choose complete! A linked list is ready.");
       return Structure::Linked;
     }
-    console.errorLine(kInputError);
+    console.printLine(kInputError);
     console.lineDiscard();
   }
 }

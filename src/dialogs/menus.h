@@ -44,7 +44,7 @@ Leave runMenu(Console& console, std::string_view title, int32_t firstAnswer,
     std::optional<int32_t> answer = console.readNumber();
     if (!answer || *answer < firstAnswer ||
         *answer - firstAnswer >= static_cast<int32_t>(entries.size())) {
-      console.errorLine(kInputError);
+      console.printLine(kInputError);
       continue;
     }
     if (std::optional<Leave> leave = entries[static_cast<size_t>(*answer - firstAnswer)].action()) {

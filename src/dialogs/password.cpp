@@ -12,7 +12,7 @@ void enterPassword(Console& console, std::string& password) {
     Answer first = console.readSecretLine();
     if (!first) {
       // Both entries are asked for again, as when they differ.
-      console.errorLine(answerError(first.error));
+      console.printLine(answerError(first.error));
       continue;
     }
     console.lineDiscard();
@@ -26,7 +26,7 @@ void enterPassword(Console& console, std::string& password) {
     wipe(first.text);
     wipe(second.text);
     if (agree) return;
-    console.errorLine(second ? "\aERR: Different input, try again." : answerError(second.error));
+    console.printLine(second ? "\aERR: Different input, try again." : answerError(second.error));
   }
 }
 
@@ -37,7 +37,7 @@ PasswordCheck inputPassword(Console& console, const std::string& password) {
   bool match = typed && typed.text == password;
   wipe(typed.text);
   if (match) return PasswordCheck::Match;
-  console.errorLine(typed ? "\aERR: Wrong password." : answerError(typed.error));
+  console.printLine(typed ? "\aERR: Wrong password." : answerError(typed.error));
   return PasswordCheck::Mismatch;
 }
 

@@ -78,7 +78,7 @@ int runProgram(const ProgramIo& io) {
   } catch (const std::bad_alloc&) {
     // Answers too long for memory are dropped where they are read; memory
     // that runs out anywhere else ends the session, though not in silence.
-    console.errorLine(kNotEnoughSpace);
+    console.printLine(kNotEnoughSpace);
     return 1;
   }
 }

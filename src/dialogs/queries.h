@@ -26,7 +26,7 @@ void searchRecords(Console& console, const S& store) {
     // A word that cannot be record text, or not held, is a wrong answer,
     // asked again.
     if ((word = console.readRecordText())) break;
-    console.errorLine(answerError(word.error));
+    console.printLine(answerError(word.error));
   }
   const Data* found = nullptr;
   store.forEach([&](const Data& record) {
@@ -39,7 +39,7 @@ void searchRecords(Console& console, const S& store) {
   if (found != nullptr) {
     printRecordLine(console, *found);
   } else {
-    console.errorLine(kDataNotFound);
+    console.printLine(kDataNotFound);
   }
   console.keyPause();
 }
@@ -51,7 +51,7 @@ void searchByScore(Console& console, const S& store) {
     console.printLine(question);
     std::optional<int32_t> score = console.readNumber();
     if (!score) {
-      console.errorLine(kInputError);
+      console.printLine(kInputError);
       console.keyPause();
     }
     return score;
@@ -61,7 +61,7 @@ void searchByScore(Console& console, const S& store) {
   std::optional<int32_t> end = askScore("Input the ending score:");
   if (!end) return;
   if (*begin > *end) {
-    console.errorLine("\aERR: begin is greater than end");
+    console.printLine("\aERR: begin is greater than end");
     console.keyPause();
     return;
   }
@@ -77,7 +77,7 @@ void searchByScore(Console& console, const S& store) {
     console.print("Total: ");
     console.printNumber(find);
   } else {
-    console.errorLine(kDataNotFound);
+    console.printLine(kDataNotFound);
   }
   console.keyPause();
 }
@@ -99,7 +99,7 @@ void showStatistics(Console& console, const S& store) {
     console.print("\n");
   }
   if (statistics.records == 0) {
-    console.errorLine(kDataNotFound);
+    console.printLine(kDataNotFound);
   } else {
     char line[64];
     int n = std::snprintf(line, sizeof line, "Average: %.2f\n", statistics.average());

@@ -12,8 +12,8 @@
 #include <string>
 #include <string_view>
 
+#include "records/gbk_utf8.h"
 #include "records/record.h"
-#include "records/utf8_text.h"
 
 namespace mis {
 

@@ -12,10 +12,10 @@
 #include <string_view>
 #include <vector>
 
+#include "records/gbk_utf8.h"
 #include "records/record.h"
 #include "records/sheet.h"
 #include "records/sheet_text.h"
-#include "records/utf8_text.h"
 
 namespace mis {
 

@@ -14,7 +14,7 @@
 #include <string_view>
 #include <vector>
 
-#include "records/utf8_text.h"
+#include "records/gbk_utf8.h"
 
 namespace mis {
 

@@ -13,8 +13,8 @@
 #include <string_view>
 #include <vector>
 
+#include "records/gbk_utf8.h"
 #include "records/record.h"
-#include "records/utf8_text.h"
 
 namespace mis {
 

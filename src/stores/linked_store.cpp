@@ -60,30 +60,30 @@ Student* LinkedStore::nodeAt(int32_t position) const {
 
 Data* LinkedStore::recordAt(int32_t position) { return position >= 1 ? nodeAt(position) : nullptr; }
 
-Slot LinkedStore::prepareInsert(int32_t t) {
-  if (nodeAt(t) == nullptr) return {nullptr, StoreError::BadPosition};
+Slot LinkedStore::prepareInsert(int32_t position) {
+  if (nodeAt(position) == nullptr) return {nullptr, StoreError::BadPosition};
   if (entering_ == nullptr) entering_ = nodes_.allocate();
   if (entering_ == nullptr) return {nullptr, StoreError::NoMemory};
   *entering_ = Student{};
   return {entering_};
 }
 
-void LinkedStore::completeInsert(int32_t t) {
-  Student* before = nodeAt(t);
+void LinkedStore::completeInsert(int32_t position) {
+  Student* before = nodeAt(position);
   Student* q = entering_;
   entering_ = nullptr;
   q->next = before->next;
   before->next = q;
   // From the new record on, serials follow the positions.
-  int32_t serial = t;
+  int32_t serial = position;
   for (Student* p = q; p != nullptr; p = p->next) {
     serial = shiftSerial(serial, 1);
     p->iSerial = serial;
   }
 }
 
-void LinkedStore::removeAt(int32_t t) {
-  Student* before = nodeAt(t - 1);
+void LinkedStore::removeAt(int32_t position) {
+  Student* before = nodeAt(position - 1);
   Student* q = before->next;
   before->next = q->next;
   nodes_.release(q);

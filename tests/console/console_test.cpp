@@ -205,7 +205,7 @@ TEST(ConsoleOutput, FormsOfTheFixedTexts) {
   {
     Console console(in, out, terminal);
     console.separator();
-    console.errorLine("\aERR: Input error, try again.");
+    console.printLine("\aERR: Input error, try again.");
     console.printNumber(-2147483648LL);
   }
   EXPECT_EQ(out.text,

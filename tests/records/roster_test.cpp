@@ -6,9 +6,9 @@
 #include <vector>
 
 #include "records/csv.h"
+#include "records/gbk_utf8.h"
 #include "records/roster_import.h"
 #include "records/sheet_text.h"
-#include "records/utf8_text.h"
 
 namespace mis {
 namespace {

@@ -1,4 +1,4 @@
-#include "records/utf8_text.h"
+#include "records/gbk_utf8.h"
 
 namespace mis {
 
