@@ -9,24 +9,18 @@
 
 #include <cstdio>
 
+#include "platform/wide_windows.h"
+
 namespace mis {
 
 namespace {
 
+// The folder's names are UTF-8, as libxlsxwriter takes them.
 std::wstring wide(const std::string& utf8) {
-  int n = MultiByteToWideChar(CP_UTF8, 0, utf8.data(), static_cast<int>(utf8.size()), nullptr, 0);
-  std::wstring text(static_cast<size_t>(n), L'\0');
-  MultiByteToWideChar(CP_UTF8, 0, utf8.data(), static_cast<int>(utf8.size()), text.data(), n);
-  return text;
+  return toWide(CP_UTF8, utf8, false).value_or(std::wstring());
 }
-
 std::string utf8(const std::wstring& text) {
-  int n = WideCharToMultiByte(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), nullptr, 0,
-                              nullptr, nullptr);
-  std::string bytes(static_cast<size_t>(n), '\0');
-  WideCharToMultiByte(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), bytes.data(), n,
-                      nullptr, nullptr);
-  return bytes;
+  return fromWide(CP_UTF8, text, false).value_or(std::string());
 }
 
 }  // namespace
