@@ -261,18 +261,16 @@ class Export {
     if (lock.result() == LockResult::NoLocks) return WriteResult::NoLocks;
     if (!makeBackup(info)) return WriteResult::NoBackup;
     WriteResult failed = WriteResult::WriteFailed;
-    bool ok = false, cutToLength = false;
+    bool ok = false;
     try {
       writer_.attach(target.handle());
       content(writer_);
-      ok = writer_.flush();
-      cutToLength = ok;
-      ok =
-          ok && files_.truncate(target.handle(), writer_.written()) && files_.sync(target.handle());
+      ok = writer_.flush() && files_.truncate(target.handle(), writer_.written()) &&
+           files_.sync(target.handle());
     } catch (const std::bad_alloc&) {
       failed = WriteResult::NoMemory;
     }
-    if (!ok && !writeEarlierBytesBack(target, cutToLength)) return cut();
+    if (!ok && !writeEarlierBytesBack(target)) return cut();
     // After the file's bytes are on the disk, an error at closing it leaves
     // them in doubt.
     if (!target.close()) return cut();
@@ -346,23 +344,14 @@ class Export {
     return true;
   }
 
-  // Only the bytes that changed go back: as many as the new ones took, all
-  // of them once the file was cut to its new length.
-  bool writeEarlierBytesBack(OpenFile& target, bool cutToLength) {
-    const uint64_t changed = cutToLength ? earlierSize_ : std::min(writer_.written(), earlierSize_);
-    const bool longer = cutToLength || writer_.written() > earlierSize_;
-    if (changed == 0 && !longer) return true;
+  // The earlier bytes from the backup over the file, cut to their length.
+  bool writeEarlierBytesBack(OpenFile& target) {
     OpenFile reader(files_, files_.openToRead(backupName_));
     if (reader.handle() == kNoFile || !files_.rewind(target.handle())) return false;
-    uint64_t left = changed;
     bool ok = copyBytes(reader.handle(), [&](std::string_view bytes) {
-      bytes = bytes.substr(0, static_cast<size_t>(std::min<uint64_t>(left, bytes.size())));
-      left -= bytes.size();
       return writeAll(files_, target.handle(), bytes, nullptr);
     });
-    ok = ok && left == 0;
-    if (ok && longer) ok = files_.truncate(target.handle(), earlierSize_);
-    return ok && files_.sync(target.handle());
+    return ok && files_.truncate(target.handle(), earlierSize_) && files_.sync(target.handle());
   }
 
   std::string_view blockBytes(long n) const {

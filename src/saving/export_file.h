@@ -58,7 +58,7 @@ class FileWriter {
   bool flush();
 
   void attach(FileHandle file) { file_ = file; }
-  // The bytes the file took, those of a write that failed part-way too.
+  // The bytes the file took.
   uint64_t written() const { return written_; }
 
  private:
