@@ -34,16 +34,18 @@ const Command kCommands[] = {
      "Prints every record of the data file DATA as the dialog shows it, one line\n"
      "each (serial, student number, name, gender and score, separated by tabs),\n"
      "then \"Total: \" and their number.\n"
-     "A file that is not a whole number of 28-byte records, or that begins like\n"
-     "text (a CSV file, a text export), is read all the same, after a warning.\n",
+     "A file that is not a whole number of 28-byte records, or that begins like a\n"
+     "workbook or like text (a CSV file, a text export), is read all the same,\n"
+     "after a warning.\n",
      1, false, listRecords},
     {"stats", "DATA", "a data file", "count the scores in ten ranges, with the average",
      "Counts the scores of the records in DATA in the ranges of the Student List's\n"
      "statistics (1 to 10, 11 to 20, ... 91 to 100; a score below 1 counts in the\n"
      "first range and one above 100 in the last), each with a bar scaled to the\n"
      "largest count, then prints their average with two decimals.\n"
-     "A file that is not a whole number of 28-byte records, or that begins like\n"
-     "text (a CSV file, a text export), is read all the same, after a warning.\n",
+     "A file that is not a whole number of 28-byte records, or that begins like a\n"
+     "workbook or like text (a CSV file, a text export), is read all the same,\n"
+     "after a warning.\n",
      1, false, showStats},
     {"export", "[--force] DATA OUT", "DATA and OUT",
      "write the records as a workbook (.xlsx) or CSV",

@@ -6,6 +6,7 @@
 #include "records/data_file.h"
 #include "records/gbk_utf8.h"
 #include "records/sheet_text.h"
+#include "records/workbook.h"
 #include "saving/write_report.h"
 
 namespace mis {
@@ -31,12 +32,24 @@ bool beginsLikeText(const Data& first) {
   return true;
 }
 
+// Whether a file's first record is the start of a workbook (a zip, an old
+// .xls), as a serial of 67324752 would also begin.
+bool beginsLikeWorkbook(const Data& first) {
+  unsigned char bytes[kRecordSize];
+  encodeData(first, bytes);
+  return looksLikeWorkbook(std::string_view(reinterpret_cast<const char*>(bytes), kRecordSize));
+}
+
 // Says so when the file read as a data file looks like something else: a
 // class list named where its data file belongs lists as garbage.
 void warnIfNoDataFile(const std::string& name, const DataFileReader& file, const Data* first,
                       const CommandIo& io) {
-  const std::string remedy = "; 'mis import' makes a data file of a CSV file or a text export";
-  if (first != nullptr && beginsLikeText(*first)) {
+  const std::string remedy =
+      "; 'mis import' makes a data file of a workbook, a CSV file or a text export";
+  if (first != nullptr && beginsLikeWorkbook(*first)) {
+    complain(io, "warning: " + quoted(name) +
+                     " begins like a workbook, not like a data file of 28-byte records" + remedy);
+  } else if (first != nullptr && beginsLikeText(*first)) {
     complain(io, "warning: " + quoted(name) +
                      " begins like text, not like a data file of 28-byte records" + remedy);
   } else if (uint64_t piece = file.size() % kRecordSize; piece != 0) {

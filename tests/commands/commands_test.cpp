@@ -74,6 +74,7 @@ TEST(ListCommand, AFileThatIsNoDataFileIsListedWithAWarning) {
   const std::string csv = "serial,number,name,gender,score\r\n1,2023001,Tom,M,90\r\n";
   const std::string text = "begins like text, not like a data file of 28-byte records";
   const std::string cut = "is not a whole number of 28-byte records (its last ";
+  const std::string workbook = "begins like a workbook, not like a data file of 28-byte records";
   const struct {
     std::string bytes;
     std::string warning;  // after "mis: warning: 'FILE' "
@@ -86,6 +87,9 @@ TEST(ListCommand, AFileThatIsNoDataFileIsListedWithAWarning) {
       {data + "ab", cut + "2 bytes are left out)"},
       {"x", cut + "1 byte is left out)"},
       {data, ""},
+      // An .xlsx or .ods (a zip), an old .xls (a compound file).
+      {"PK\x03\x04" + std::string(52, 'x'), workbook},
+      {"\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1" + std::string(20, '\0'), workbook},
       // Records whose serials begin as a UTF-16 byte-order mark would.
       {datagen::encode({record(-2, "", "", true, 0), record(65279, "", "", true, 0),
                         record(-257, "S1", "Tom", true, 0)}),
@@ -95,8 +99,8 @@ TEST(ListCommand, AFileThatIsNoDataFileIsListedWithAWarning) {
     writeFile(f.file("in"), c.bytes);
     std::string warning = c.warning.empty() ? ""
                                             : "mis: warning: '" + f.file("in") + "' " + c.warning +
-                                                  "; 'mis import' makes a data file of a CSV file "
-                                                  "or a text export\n";
+                                                  "; 'mis import' makes a data file of a "
+                                                  "workbook, a CSV file or a text export\n";
     Outcome listed = run({"list", f.file("in")});
     EXPECT_EQ(listed.status, 0);
     EXPECT_EQ(listed.err, warning) << c.bytes;
