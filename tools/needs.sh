@@ -14,8 +14,7 @@ job=$1 build=${2:-}
 checks=() names=() debian=() fedora=() homebrew=() effects=()
 # need JOBS CHECK NAME DEBIAN FEDORA HOMEBREW [EFFECT]
 #   JOBS: the jobs, comma-separated. CHECK: a command, a file (an absolute
-#   path), a header (<name.h>, as the C++ compiler finds it) or @function;
-#   alternatives joined by "|". NAME: what the messages call it. Then the
+#   path) or @function; alternatives joined by "|". NAME: what the messages call it. Then the
 #   package on Debian and Ubuntu, on Fedora and in Homebrew ("-": none). EFFECT:
 #   what happens without it; without an EFFECT the job stops.
 need() {
@@ -90,8 +89,6 @@ have() {  # CHECK
     case $alternative in
       @*) "${alternative#@}" && return ;;
       /*) [ -e "$alternative" ] && return ;;
-      '<'*) printf '#include %s\n' "$alternative" |
-        "${CXX:-c++}" -E -x c++ - >/dev/null 2>&1 && return ;;
       *) command -v "$alternative" >/dev/null 2>&1 && return ;;
     esac
   done
