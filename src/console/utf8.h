@@ -12,4 +12,8 @@ namespace mis {
 size_t utf8CharLength(std::string_view text);
 bool isUtf8(std::string_view text);
 
+// Whether `a` and `b` are the same text but for the case of ASCII letters
+// (a header's "Name", a sheet's name typed as "notes").
+bool equalsIgnoringCase(std::string_view a, std::string_view b);
+
 }  // namespace mis

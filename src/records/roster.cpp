@@ -2,6 +2,7 @@
 
 #include <charconv>
 
+#include "console/utf8.h"
 #include "records/csv.h"
 
 namespace mis {
@@ -40,15 +41,6 @@ constexpr std::string_view kGirl = "\xE5\xA5\xB3\xE7\x94\x9F";  // 女生
 // the full-width space Chinese input methods type (U+3000) and the
 // no-break space (U+00A0), in UTF-8.
 constexpr std::string_view kSpaces[] = {" ", "\t", "\xE3\x80\x80", "\xC2\xA0"};
-
-bool equalsIgnoringCase(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (size_t i = 0; i < a.size(); ++i) {
-    auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; };
-    if (lower(a[i]) != lower(b[i])) return false;
-  }
-  return true;
-}
 
 template <typename Integer>
 std::optional<Integer> wholeNumber(std::string_view field) {

@@ -7,6 +7,8 @@
 #include <cstdlib>
 #include <utility>
 
+#include "console/utf8.h"
+
 namespace mis {
 
 SheetBuilder::Added SheetBuilder::add(size_t row, size_t column, SheetCell&& cell) {
@@ -88,15 +90,6 @@ namespace {
 
 std::string mebibytes(uint64_t bytes) { return std::to_string(bytes >> 20) + " MiB"; }
 
-bool sameIgnoringCase(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (size_t i = 0; i < a.size(); ++i) {
-    auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; };
-    if (lower(a[i]) != lower(b[i])) return false;
-  }
-  return true;
-}
-
 }  // namespace
 
 WorkbookResult partRefusal(const XmlResult& result, std::string_view name,
@@ -155,7 +148,7 @@ size_t chooseSheet(const std::vector<std::string>& names, std::string_view wante
     if (names[i] == wanted) return i;
   }
   for (size_t i = 0; i < names.size(); ++i) {
-    if (sameIgnoringCase(names[i], wanted)) return i;
+    if (equalsIgnoringCase(names[i], wanted)) return i;
   }
   return names.size();
 }
