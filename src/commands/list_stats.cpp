@@ -6,6 +6,7 @@
 #include <string>
 
 #include "commands/command.h"
+#include "console/codepage.h"
 #include "console/terminal_text.h"
 #include "records/statistics.h"
 
@@ -13,7 +14,7 @@ namespace mis {
 
 int listRecords(const Call& call, const CommandIo& io) {
   constexpr size_t kBlock = 1 << 16;
-  ShownAs as = recordTextShown(io.screen.gbkConversion() != nullptr, io.foreignTerminal);
+  ShownAs as = recordTextShown(gbkConversionOf(io.screen) != nullptr, io.foreignTerminal);
   std::string block;
   block.reserve(kBlock + kRecordLineMax);
   int64_t total = 0;

@@ -57,7 +57,6 @@ class GbkOutput : public OutputSink {
   ~GbkOutput() override;
   void write(std::string_view bytes) override;
   int lost() const override { return out_.lost(); }
-  GbkOutput* gbkConversion() override { return this; }
   // False when the system cannot convert to the terminal's set.
   bool ok() const { return toTerminal_.ok(); }
 
@@ -103,6 +102,11 @@ class GbkOutput : public OutputSink {
   std::vector<char> buffer_ = std::vector<char>(1 << 17);
   size_t used_ = 0;
 };
+
+// The GBK layer that `out` is, for a terminal of another set; null for any
+// other sink. The console converts with it as it writes, instead of writing
+// through it.
+inline GbkOutput* gbkConversionOf(OutputSink& out) { return dynamic_cast<GbkOutput*>(&out); }
 
 // Converts typed record text from the terminal's set to GBK; nullopt for
 // text that GBK cannot hold or that is not valid in that set.

@@ -42,7 +42,7 @@ void appendSecret(std::string& secret, const char* bytes, size_t size) {
 Console::Console(InputSource& in, OutputSink& out, Terminal& terminal)
     : in_(in),
       terminal_(terminal),
-      gbk_(out.gbkConversion()),
+      gbk_(gbkConversionOf(out)),
       target_(gbk_ ? gbk_->terminal() : out),
       growth_(gbk_ ? GbkOutput::kGrowth : 1),
       slack_(gbk_ ? GbkOutput::kSlack : 0),

@@ -24,6 +24,7 @@
 namespace mis {
 
 class Terminal;
+class GbkOutput;
 class TextCodec;
 
 // Thrown when standard input (or the keyboard) ends. It unwinds every dialog

@@ -7,8 +7,6 @@
 
 namespace mis {
 
-class GbkOutput;
-
 class InputSource {
  public:
   virtual ~InputSource() = default;
@@ -23,9 +21,6 @@ class OutputSink {
   // The error (an errno value) that lost the first part of the output that
   // did not reach its place, or closing it; 0 while all of it did.
   virtual int lost() const { return 0; }
-  // The GBK layer of a terminal of another set (console/codepage.h); the
-  // console converts with it as it writes, instead of writing through it.
-  virtual GbkOutput* gbkConversion() { return nullptr; }
 };
 
 // Standard input and output of the real program.
