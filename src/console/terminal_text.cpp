@@ -67,11 +67,17 @@ size_t completeLength(std::string_view text) {
 
 char* putShownText(std::string_view text, char* out, ShownAs as) {
   while (!text.empty()) {
+    // Printable ASCII, nearly all of a class list's text, shows in every set.
+    if (text[0] >= 0x20 && text[0] < 0x7F) {
+      *out++ = text[0];
+      text.remove_prefix(1);
+      continue;
+    }
     size_t length =
         as == ShownAs::Utf8 ? std::max<size_t>(1, utf8CharLength(text)) : gbkCharLength(text);
     std::string_view c = text.substr(0, length);
     if (shows(c, as)) {
-      out = std::copy(c.begin(), c.end(), out);
+      for (char byte : c) *out++ = byte;  // at most four bytes: no call to copy them
     } else {
       *out++ = '?';
     }
