@@ -338,11 +338,15 @@ void decodeUnmarked(std::string_view bytes, const GbkUtf8& gbk, SheetText& sheet
       }
     }
     sheet.encoding = scores[1] > scores[0] ? SheetEncoding::MacRoman : SheetEncoding::Windows1252;
+    // A line with a byte that code page has no character for keeps the one
+    // it seemed to be in.
     for (SheetText::BadLine& line : sheet.badLines) {
-      line.seems = sheet.encoding;
       std::string_view bytesOfLine = lines[line.line - 1];
-      line.reading =
-          *singleByteText(bytesOfLine.substr(0, bytesOfLine.find_first_of("\r\n")), sheet.encoding);
+      bytesOfLine = bytesOfLine.substr(0, bytesOfLine.find_first_of("\r\n"));
+      if (std::optional<std::string> text = singleByteText(bytesOfLine, sheet.encoding)) {
+        line.seems = sheet.encoding;
+        line.reading = std::move(*text);
+      }
     }
   } else if (bothReadAll && sheet.badLines.empty() &&
              (gbkTotal == utf8Total || std::max(gbkTotal, utf8Total) < 0)) {

@@ -134,6 +134,7 @@ TEST(SheetText, TheEncodingIsTheOneWhoseReadingLooksLikeAClassList) {
     E encoding;
     std::vector<size_t> bad = {};
     std::string firstReading = "";  // the first bad line as it seems to read
+    std::optional<E> lastSeems = std::nullopt;
   } cases[] = {
       {"Windows-1252: Müller, Renée, Björn",
        header + "1,M\xFCller,M,90\r\n2,Ren\xE9"
@@ -147,6 +148,14 @@ TEST(SheetText, TheEncodingIsTheOneWhoseReadingLooksLikeAClassList) {
        E::MacRoman,
        {2, 3, 4},
        "1,M\xC3\xBCller,M,90"},
+      {"Windows-1252 but for one Mac Roman line, whose 0x81 (Å) 1252 has not",
+       header + "1,M\xFCller,M,90\r\n2,Ren\xE9"
+                "e,F,85\r\n3,Bj\xF6rn,M,70\r\n4,Zo\xEB,F,70\r\n"
+                "5,\x81sa,F,70\r\n",
+       E::Windows1252,
+       {2, 3, 4, 5, 6},
+       "1,M\xC3\xBCller,M,90",
+       E::MacRoman},
       {"GBK with genders 0 and 1, valid UTF-8 too: 谢小梅, 肖笑",
        header + "1,\xD0\xBB\xD0\xA1\xC3\xB7,0,90\r\n2,\xD0\xA4\xD0\xA6,0,80\r\n", E::Gbk},
       {"UTF-8 with one cell from a Latin-1 source",
@@ -189,6 +198,9 @@ TEST(SheetText, TheEncodingIsTheOneWhoseReadingLooksLikeAClassList) {
     EXPECT_EQ(bad, c.bad) << c.what;
     if (!text.badLines.empty()) {
       EXPECT_EQ(text.badLines[0].reading, c.firstReading) << c.what;
+      if (c.lastSeems) {
+        EXPECT_EQ(text.badLines.back().seems, c.lastSeems) << c.what;
+      }
     } else {
       EXPECT_TRUE(isUtf8(text.utf8)) << c.what;
     }
