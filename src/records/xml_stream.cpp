@@ -5,6 +5,7 @@
 #include <expat.h>
 
 #include <algorithm>
+#include <new>
 
 namespace mis {
 namespace {
@@ -76,7 +77,7 @@ class Parser {
       parse_.separator = ':';
     }
     parse_.handler = &handler;
-    if (parse_.parser == nullptr) return;
+    if (parse_.parser == nullptr) throw std::bad_alloc();
     XML_SetUserData(parse_.parser, &parse_);
     XML_SetElementHandler(parse_.parser, onStart, onEnd);
     XML_SetCharacterDataHandler(parse_.parser, onText);
@@ -92,12 +93,13 @@ class Parser {
 
   // Feeds a piece (the last one with `final`); false once the parse has ended.
   bool feed(std::string_view piece, bool final) {
-    if (parse_.parser == nullptr) return false;
     do {
       size_t part = std::min<size_t>(piece.size(), size_t{1} << 30);
       bool last = final && part == piece.size();
       if (XML_Parse(parse_.parser, piece.data(), static_cast<int>(part), last) ==
           XML_STATUS_ERROR) {
+        // Memory that ran out is no fault of the file; the parser is freed on the way.
+        if (XML_GetErrorCode(parse_.parser) == XML_ERROR_NO_MEMORY) throw std::bad_alloc();
         failed_ = true;
         return false;
       }
@@ -109,7 +111,6 @@ class Parser {
   XmlResult result() const {
     if (parse_.dtd) return {XmlResult::Status::Dtd, {}};
     if (parse_.stopped) return {XmlResult::Status::Stopped, {}};
-    if (parse_.parser == nullptr) return {XmlResult::Status::TooLarge, "no memory for a parser"};
     if (failed_) {
       XML_Error code = XML_GetErrorCode(parse_.parser);
       return {XmlResult::Status::Malformed,

@@ -6,7 +6,9 @@
 
 #include <algorithm>
 #include <array>
+#include <cstdlib>
 #include <cstring>
+#include <new>
 
 namespace mis {
 namespace {
@@ -63,6 +65,13 @@ ZipArchive::ZipArchive(std::string_view bytes, const ZipLimits& limits)
   functions.zerror_file = memoryError;
   functions.opaque = &memory_;
   zip_ = unzOpen2_64("", &functions);
+  // minizip says no more than "no zip" where it had no memory for its few
+  // bytes of state: where a little memory cannot be had either, that is why.
+  if (zip_ == nullptr) {
+    void* probe = std::malloc(4096);
+    if (probe == nullptr) throw std::bad_alloc();
+    std::free(probe);
+  }
 }
 
 ZipArchive::~ZipArchive() {
@@ -92,12 +101,17 @@ ZipStatus ZipArchive::read(std::string_view name,
       info.uncompressed_size > limits_.totalBytes - std::min(inflated_, limits_.totalBytes)) {
     return ZipStatus::TooLarge;
   }
-  if (unzOpenCurrentFile(zip) != UNZ_OK) return ZipStatus::Damaged;
+  int opened = unzOpenCurrentFile(zip);
+  // No memory for the inflater's state is no damage (UNZ_INTERNALERROR is
+  // what minizip says when its own allocation fails).
+  if (opened == Z_MEM_ERROR || opened == UNZ_INTERNALERROR) throw std::bad_alloc();
+  if (opened != UNZ_OK) return ZipStatus::Damaged;
   std::array<char, 65536> piece;
   uint64_t got = 0;
   ZipStatus status = ZipStatus::Read;
   for (;;) {
     int count = unzReadCurrentFile(zip, piece.data(), static_cast<unsigned>(piece.size()));
+    if (count == Z_MEM_ERROR) throw std::bad_alloc();  // the archive closes the entry
     if (count < 0) {
       status = ZipStatus::Damaged;
       break;

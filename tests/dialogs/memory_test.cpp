@@ -195,6 +195,9 @@ TEST_P(MemoryCommand, UnderAnyLimitWorksOrSaysSo) {
   TempDir dir;
   datagen::writeDataFile(dir.file("data.dat"), datagen::sampleClass());
   writeFile(dir.file("in.csv"), "number,name,gender,score\nS1,Tom,M,90\n");
+  // A workbook LibreOffice saved, read whole before its rows are checked.
+  writeFile(dir.file("in.xlsx"),
+            readFile(std::string(SOURCE_DIR) + "/tests/records/fixtures/class.xlsx"));
   int worked = 0, refused = 0;
   for (const char* locale : {"LC_ALL=C", "LC_ALL=C.UTF-8"}) {
     ProcessOptions options;
@@ -230,16 +233,16 @@ TEST_P(MemoryCommand, UnderAnyLimitWorksOrSaysSo) {
 
 INSTANTIATE_TEST_SUITE_P(
     Memory, MemoryCommand,
-    ::testing::Values(LimitedCommand{"version", {"--version"}}, LimitedCommand{"usage", {"--help"}},
-                      LimitedCommand{"help", {"help", "export"}},
-                      LimitedCommand{"list", {"list", "data.dat"}},
-                      LimitedCommand{"stats", {"stats", "data.dat"}},
-                      LimitedCommand{"exportToStandardOutput", {"export", "data.dat", "-"}},
-                      LimitedCommand{"exportCsv", {"export", "--force", "data.dat", "out.csv"}},
-                      LimitedCommand{
-                          "exportXlsx", {"export", "--force", "data.dat", "out.xlsx"}, 17000},
-                      LimitedCommand{"import", {"import", "--force", "in.csv", "new.dat"}},
-                      LimitedCommand{"unknown", {"bogus"}}),
+    ::testing::Values(
+        LimitedCommand{"version", {"--version"}}, LimitedCommand{"usage", {"--help"}},
+        LimitedCommand{"help", {"help", "export"}}, LimitedCommand{"list", {"list", "data.dat"}},
+        LimitedCommand{"stats", {"stats", "data.dat"}},
+        LimitedCommand{"exportToStandardOutput", {"export", "data.dat", "-"}},
+        LimitedCommand{"exportCsv", {"export", "--force", "data.dat", "out.csv"}},
+        LimitedCommand{"exportXlsx", {"export", "--force", "data.dat", "out.xlsx"}, 17000},
+        LimitedCommand{"import", {"import", "--force", "in.csv", "new.dat"}},
+        LimitedCommand{"importXlsx", {"import", "--force", "in.xlsx", "new.dat"}, 17000},
+        LimitedCommand{"unknown", {"bogus"}}),
     [](const ::testing::TestParamInfo<LimitedCommand>& info) { return info.param.name; });
 
 }  // namespace
