@@ -24,6 +24,15 @@ constexpr size_t kSheetRows = 1048576;
 // failed allocation in zlib only as a zip error).
 constexpr size_t kWorkbookMemory = size_t{4} << 20;
 
+// libxlsxwriter does not check every allocation: one that fails while it
+// adds a worksheet (lxw_worksheet_new) or closes the workbook
+// (lxw_new_attribute_str) is a crash. Each such step starts only where
+// memory is to spare; where none is, the workbook is left as it is, and the
+// program ends saying so.
+void ensureRoom() {
+  if (!memoryToSpare(kWorkbookMemory)) throw std::bad_alloc();
+}
+
 // The first of libxlsxwriter's errors; the calls after one still run, so
 // that the workbook is always closed and its memory given back.
 class Outcome {
@@ -52,6 +61,7 @@ class Outcome {
 
 void writeRecords(lxw_workbook* book, lxw_format* bold, std::span<const Data> records,
                   const GbkUtf8& text, XlsxWritten& written, Outcome& outcome) {
+  ensureRoom();
   lxw_worksheet* sheet = outcome.check(workbook_add_worksheet(book, "Records"));
   if (sheet == nullptr) return;
   // Columns as wide as their longest text: a GBK byte is about one
@@ -94,6 +104,7 @@ void writeStatistics(lxw_workbook* book, lxw_format* bold, std::span<const Data>
                      Outcome& outcome) {
   ScoreStatistics statistics;
   for (const Data& record : records) statistics.add(record.siCScore);
+  ensureRoom();
   lxw_worksheet* sheet = outcome.check(workbook_add_worksheet(book, "Statistics"));
   lxw_format* hundredths = outcome.check(workbook_add_format(book));
   if (sheet == nullptr || hundredths == nullptr) return;
@@ -119,6 +130,7 @@ void writeStatistics(lxw_workbook* book, lxw_format* bold, std::span<const Data>
   }
   outcome.check(worksheet_set_column(sheet, 0, 1, 12, nullptr));
 
+  ensureRoom();
   lxw_chart* chart = outcome.check(workbook_add_chart(book, LXW_CHART_COLUMN));
   if (chart == nullptr) return;
   lxw_chart_series* series =
@@ -149,13 +161,18 @@ XlsxWritten writeXlsx(const std::string& path, std::span<const Data> records, co
     written.error = "more records than a sheet has rows (" + std::to_string(kSheetRows - 1) + ")";
     return written;
   }
-  // libxlsxwriter does not check every allocation it makes while it closes
-  // the workbook (one that fails in lxw_new_attribute_str is a crash): room
-  // for them is held from the start and given back just before.
-  std::unique_ptr<char[]> room(new (std::nothrow) char[kWorkbookMemory]);
-  if (room == nullptr) throw std::bad_alloc();
   Outcome outcome;
-  lxw_workbook* book = outcome.check(workbook_new(path.c_str()));
+  // Each row goes to libxlsxwriter's temporary file as it is written, its
+  // text inline: a million records take 82 MB instead of 800 MB. The chart
+  // then has no cached values; Excel and LibreOffice read its cells. The
+  // temporary files go beside `path`, in the program's own folder.
+  lxw_workbook_options options = {};
+  options.constant_memory = LXW_TRUE;
+  std::string tmpdir = path.substr(0, path.find_last_of("/\\") + 1);
+  if (tmpdir.empty()) tmpdir = ".";
+  options.tmpdir = tmpdir.data();
+  ensureRoom();
+  lxw_workbook* book = outcome.check(workbook_new_opt(path.c_str(), &options));
   if (book == nullptr) {
     written.error = outcome.error();
     return written;
@@ -166,7 +183,7 @@ XlsxWritten writeXlsx(const std::string& path, std::span<const Data> records, co
     writeRecords(book, bold, records, text, written, outcome);
     writeStatistics(book, bold, records, outcome);
   }
-  room.reset();
+  ensureRoom();
   outcome.check(workbook_close(book));
   written.error = outcome.error();
   return written;

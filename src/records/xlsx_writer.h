@@ -32,8 +32,8 @@ struct XlsxWritten {
 };
 
 // Writes the workbook to the file `path`, which libxlsxwriter creates or
-// empties: a name in a folder of the program's own. Throws bad_alloc when
-// memory runs out.
+// empties: a name in a folder of the program's own, where libxlsxwriter
+// also keeps its temporary files. Throws bad_alloc when memory runs out.
 XlsxWritten writeXlsx(const std::string& path, std::span<const Data> records, const GbkUtf8& text);
 
 }  // namespace mis

@@ -63,7 +63,7 @@ std::optional<std::pair<std::string, size_t>> between(const std::string& xml, si
   return std::pair{xml.substr(start, end - start), end + close.size()};
 }
 
-// Every cell of a worksheet's XML by its reference ("B2"), shared strings
+// Every cell of a worksheet's XML by its reference ("B2"), inline and shared strings
 // resolved (each <si>'s text). Cells without content (<c .../>) are left out.
 std::map<std::string, Cell> cells(const std::string& sheet, const std::string& sharedStrings) {
   std::vector<std::string> strings;
@@ -88,6 +88,10 @@ std::map<std::string, Cell> cells(const std::string& sheet, const std::string& s
     if (attributes.find(" t=\"s\"") != std::string::npos) {
       c.type = "s";
       c.value = strings.at(std::stoul(c.value));
+    } else if (attributes.find(" t=\"inlineStr\"") != std::string::npos) {
+      auto text = between(content->first, 0, "<t", "</t>");
+      c.type = "s";
+      c.value = xmlText(text ? text->first.substr(text->first.find('>') + 1) : "");
     }
     found[reference] = c;
   }
@@ -196,9 +200,9 @@ TEST(XlsxWriter, TextThatIsNoGbkIsWrittenWithQuestionMarksAndReported) {
   EXPECT_EQ(written.inexact[0].record, 1u);
   EXPECT_EQ(written.inexact[0].field, "number");
   EXPECT_EQ(written.inexact[1].field, "name");
-  std::string strings = entry(dir.file("b.xlsx"), "xl/sharedStrings.xml");
-  EXPECT_NE(strings.find("<t>?S2</t>"), std::string::npos) << strings;
-  EXPECT_NE(strings.find("<t>A?</t>"), std::string::npos) << strings;
+  std::string sheet = entry(dir.file("b.xlsx"), "xl/worksheets/sheet1.xml");
+  EXPECT_NE(sheet.find("<t>?S2</t>"), std::string::npos) << sheet;
+  EXPECT_NE(sheet.find("<t>A?</t>"), std::string::npos) << sheet;
 }
 
 TEST(XlsxWriter, WhatCannotBeWrittenIsSaid) {
