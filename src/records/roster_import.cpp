@@ -321,8 +321,8 @@ std::optional<Data> readRecord(const SheetRow& row, const Columns& columns, bool
 
 // Where a sheet's rows come from, for what is checked of them.
 struct SheetSource {
-  bool csv = false;                 // every row as long as the header, or it is a problem
-  bool textExport = false;          // the text export's lines: no header is looked for
+  bool csv = false;         // every row as long as the header, or it is a problem
+  bool textExport = false;  // shaped like the text export: without a header, unless one is found
   const CsvSheet* flaws = nullptr;  // what the CSV reader found wrong; none in a workbook
 };
 
@@ -350,19 +350,17 @@ void checkSheet(const Sheet& sheet, const SheetSource& source, const GbkUtf8& te
   // Without one, the row naming most of them says what is missing.
   std::vector<SheetRow>::const_iterator header = sheet.rows.end(), best = sheet.rows.end();
   const SheetRow* firstUsed = nullptr;
-  if (!source.textExport) {
-    int most = 0;
-    for (auto row = sheet.rows.begin(); row != sheet.rows.end(); ++row) {
-      if (firstUsed == nullptr && !blank(*row)) firstUsed = &*row;
-      int named = namedColumns(*row);
-      if (named > most) {
-        most = named;
-        best = row;
-      }
-      if (named == 4) {
-        header = row;
-        break;
-      }
+  int most = 0;
+  for (auto row = sheet.rows.begin(); row != sheet.rows.end(); ++row) {
+    if (firstUsed == nullptr && !blank(*row)) firstUsed = &*row;
+    int named = namedColumns(*row);
+    if (named > most) {
+      most = named;
+      best = row;
+    }
+    if (named == 4) {
+      header = row;
+      break;
     }
   }
   std::optional<Columns> columns;

@@ -542,6 +542,18 @@ TEST(ImportCommand, TheHeaderIsTheFirstRowNamingTheColumns) {
   }
 }
 
+TEST(ImportCommand, ATitleThatIsANumberAboveTabsIsNoTextExport) {
+  // Excel's "Unicode Text" pads a title row with tabs; its first field is a
+  // number, as the text export's serials are, but a header follows.
+  Fixture f(std::vector<Data>{});
+  writeFile(f.file("in.txt"), "2024\t\t\t\r\nnumber\tname\tgender\tscore\r\nS1\tTom\tM\t90\r\n");
+  Outcome r = run({"import", f.file("in.txt"), f.file("class.dat")});
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(r.out, "1 records written to " + f.file("class.dat") +
+                       " (read as UTF-8, separated by tabs, the header on row 2)\n");
+  EXPECT_EQ(readFile(f.file("class.dat")), datagen::encode({record(1, "S1", "Tom", true, 90)}));
+}
+
 TEST(ImportCommand, TheTextExportSavedAgainBySpreadsheetsImports) {
   // LibreOffice saves the lines again with its text in quotes, or as CSV
   // with commas; there is no header in either.
