@@ -53,6 +53,28 @@ std::array<char, 32> procName(int fd) {
   return path;
 }
 
+#ifdef __linux__
+// The names of the extended attributes of `fd`, each with its zero; empty
+// where the file system keeps none, nullopt where they cannot be read.
+std::optional<std::string> attributeNames(int fd) {
+  ssize_t size = ::flistxattr(fd, nullptr, 0);
+  if (size == 0 || (size < 0 && (errno == ENOTSUP || errno == ENOSYS))) return std::string();
+  if (size < 0) return std::nullopt;
+  std::string names(static_cast<size_t>(size), '\0');
+  size = ::flistxattr(fd, names.data(), names.size());
+  if (size < 0) return std::nullopt;
+  names.resize(static_cast<size_t>(size));
+  return names;
+}
+
+bool hasName(const std::string& names, const char* name) {
+  for (size_t at = 0; at < names.size(); at += std::strlen(names.c_str() + at) + 1) {
+    if (std::strcmp(names.c_str() + at, name) == 0) return true;
+  }
+  return false;
+}
+#endif
+
 OpenError openError(int error) {
   switch (error) {
     case ENOENT:
@@ -213,16 +235,18 @@ class PosixFileSystem : public FileSystem {
   bool copyAttributes(FileHandle target, FileHandle temporary) override {
 #ifdef __linux__
     int from = static_cast<int>(target), to = static_cast<int>(temporary);
-    ssize_t size = ::flistxattr(from, nullptr, 0);
-    if (size == 0 || (size < 0 && (errno == ENOTSUP || errno == ENOSYS))) return true;
-    if (size < 0) return false;
-    std::string names(static_cast<size_t>(size), '\0');
-    size = ::flistxattr(from, names.data(), names.size());
-    if (size < 0) return false;
-    names.resize(static_cast<size_t>(size));
+    std::optional<std::string> names = attributeNames(from);
+    // The temporary may have been given its folder's default ACL, which the
+    // file it replaces never had: that would let others in.
+    std::optional<std::string> inherited = attributeNames(to);
+    if (!names || !inherited) return false;
+    for (size_t at = 0; at < inherited->size(); at += std::strlen(inherited->c_str() + at) + 1) {
+      const char* name = inherited->c_str() + at;
+      if (!hasName(*names, name) && ::fremovexattr(to, name) != 0) return false;
+    }
     std::string value;
-    for (size_t at = 0; at < names.size(); at += std::strlen(names.c_str() + at) + 1) {
-      const char* name = names.c_str() + at;
+    for (size_t at = 0; at < names->size(); at += std::strlen(names->c_str() + at) + 1) {
+      const char* name = names->c_str() + at;
       ssize_t length = ::fgetxattr(from, name, nullptr, 0);
       if (length < 0) return false;
       value.resize(static_cast<size_t>(length));

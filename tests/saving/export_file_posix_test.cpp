@@ -383,6 +383,31 @@ TEST(ExportTargets, AnAclAndExtendedAttributesStay) {
   EXPECT_EQ(namesIn(dir.path()), (std::vector<std::string>{"data.dat", "f.csv"}));
 }
 
+// A folder's default ACL, set after the file was made, gives the file that
+// replaces it no access that the earlier one did not give.
+TEST(ExportTargets, AFoldersDefaultAclLetsNoOneIn) {
+  if (skipIfLaunched()) GTEST_SKIP() << "a POSIX program is needed";
+  TempDir dir;
+  const std::string target = dir.file("f.csv");
+  ASSERT_TRUE(datagen::writeDataFile(dir.file("data.dat"), datagen::sampleClass()));
+  writeFile(target, "a sheet that only its owner and group read");
+  ASSERT_EQ(chmod(target.c_str(), 0640), 0);
+  if (std::system(("setfacl -d -m u:1234:rw '" + dir.path() + "' 2>/dev/null").c_str()) != 0) {
+    GTEST_SKIP() << "no default ACLs here (or no setfacl)";
+  }
+  ASSERT_FALSE(attribute(target, "system.posix_acl_access").has_value());
+
+  ProcessOptions options;
+  options.args = {"export", "--force", dir.file("data.dat"), target};
+  ProcessResult r = runNativeMis("", options);
+  EXPECT_EQ(r.exitCode, 0) << r.err;
+  struct stat after {};
+  ASSERT_EQ(stat(target.c_str(), &after), 0);
+  EXPECT_EQ(after.st_mode & 07777, 0640u);
+  EXPECT_EQ(attribute(target, "system.posix_acl_access"), std::nullopt);
+  EXPECT_NE(readFile(target).find("2023001"), std::string::npos) << "the new bytes are there";
+}
+
 // A million records: the export takes long enough to be interrupted.
 class LargeExport : public ::testing::Test {
  protected:
