@@ -5,7 +5,7 @@
 # 3 s or more alone: two exports of a million records at once, a rescue on
 # every signal.
 foreach(test IN LISTS mis_tests_TESTS)
-  if(test MATCHES "^(LinkedStore\\.MillionRecords|Rescue\\.MillionRecords|Rescue\\.AKilledRescue|Loading\\.FileShrinksOrVanishesWhileRead|ConsoleInput\\.LongLinesAreDropped|Memory/MemoryCommand\\.|LargeExport\\.TwoExportsInPlaceAtOnceDoNotMix|Rescue\\.EditsAreRescuedOnEverySignalInBothStores)")
+  if(test MATCHES "^(LinkedStore\\.MillionRecords|Rescue\\.MillionRecords|Rescue\\.AKilledRescue|Loading\\.FileShrinksOrVanishesWhileRead|ConsoleInput\\.LongLinesAreDropped|Memory/MemoryCommand\\.|LargeExport\\.TwoExportsInPlaceAtOnceDoNotMix|LargeExport\\.ASignalWhileAWorkbookIsMadeLeavesNoScratchFolder|Rescue\\.EditsAreRescuedOnEverySignalInBothStores)")
     set_tests_properties(${test} PROPERTIES LABELS slow)
   endif()
 endforeach()

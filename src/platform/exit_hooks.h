@@ -9,6 +9,8 @@
 //                   or any control event; never for a fault of the
 //                   program's own, whose memory may be wrong);
 //   3. Temporaries  the half-written files this process made removed;
+//   4. Scratch      the scratch folder (platform/scratch_folder.h) removed
+//                   with the files named in it;
 //
 // then the action found before the handler was installed takes the signal,
 // the default action as a rule, which ends the program (on Windows: the next
@@ -30,7 +32,7 @@
 
 namespace mis {
 
-enum class ExitStep { Terminal, Rescue, Temporaries };
+enum class ExitStep { Terminal, Rescue, Temporaries, Scratch };
 
 struct ExitHook {
   void (*run)() = nullptr;

@@ -44,7 +44,7 @@ bool fromOutside(int sig) {
 }
 
 // Read by the handler; changed only while the signals wait.
-ExitHook gHooks[3];
+ExitHook gHooks[4];
 struct sigaction gFound[NSIG];
 bool gInstalled = false;
 
@@ -86,6 +86,7 @@ void onSignal(int sig) {
   }
   if (fromOutside(sig) && hook(ExitStep::Rescue).run != nullptr) hook(ExitStep::Rescue).run();
   if (hook(ExitStep::Temporaries).run != nullptr) hook(ExitStep::Temporaries).run();
+  if (hook(ExitStep::Scratch).run != nullptr) hook(ExitStep::Scratch).run();
   // The action found takes the signal once this handler returns (it waits
   // until then).
   sigaction(sig, &gFound[sig], nullptr);

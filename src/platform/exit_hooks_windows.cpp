@@ -21,7 +21,7 @@ CRITICAL_SECTION& hooksLock() {
 }
 
 // Read by the handler and changed under the lock.
-ExitHook gHooks[3];
+ExitHook gHooks[4];
 
 // The handler is put in place and taken away only by the thread that sets
 // the hooks, and never while it holds the lock: the system may hold its own

@@ -1,8 +1,8 @@
 // A folder of the program's own for a library that writes only to file
 // names (libxlsxwriter): made fresh in the system's temporary folder, open to
 // its owner alone, and removed with the files named in it when the object
-// goes. What is written there reaches the user's folder only through the
-// file system seam, copied whole.
+// goes, or (on POSIX) when a signal ends the program. What is written there
+// reaches the user's folder only through the file system seam, copied whole.
 #pragma once
 
 #include <optional>
@@ -30,6 +30,7 @@ class ScratchFolder {
  private:
   std::string path_;
   std::vector<std::string> leaves_;
+  bool watched_ = false;  // removed by an exit hook too (POSIX)
 };
 
 // While it lives, what the process writes to standard error goes to the

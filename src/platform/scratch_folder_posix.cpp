@@ -5,27 +5,73 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <climits>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
+
+#include "platform/exit_hooks.h"
 
 namespace mis {
+
+namespace {
+
+// What the exit hook removes when a signal ends the program while a
+// scratch folder lives (a large workbook takes seconds): the folder's
+// name first, then its files'. Changed under ExitHooksHeld; one folder at a
+// time, which is all an export makes.
+constexpr int kMostNames = 5;
+char gNames[kMostNames][PATH_MAX];
+int gNameCount = 0;
+
+void removeScratch() {
+  for (int i = gNameCount - 1; i > 0; --i) unlink(gNames[i]);
+  if (gNameCount > 0) rmdir(gNames[0]);
+  gNameCount = 0;
+}
+
+// Onto the hook's list, where it has room; `first`: the folder itself.
+bool watch(const std::string& name, bool first) {
+  ExitHooksHeld held;
+  if ((first ? gNameCount != 0 : gNameCount == 0) || gNameCount == kMostNames ||
+      name.size() >= PATH_MAX) {
+    return false;
+  }
+  std::memcpy(gNames[gNameCount], name.c_str(), name.size() + 1);
+  ++gNameCount;
+  if (first) setExitHook(ExitStep::Scratch, {removeScratch});
+  return true;
+}
+
+}  // namespace
 
 ScratchFolder::ScratchFolder() {
   const char* base = std::getenv("TMPDIR");
   std::string pattern =
       std::string(base != nullptr && *base != '\0' ? base : "/tmp") + "/mis-XXXXXX";
+  // Held from its making to its place on the list, so that no signal comes
+  // between.
+  ExitHooksHeld held;
   if (mkdtemp(pattern.data()) != nullptr) path_ = std::move(pattern);
+  watched_ = ok() && watch(path_, true);
 }
 
 ScratchFolder::~ScratchFolder() {
   if (!ok()) return;
+  ExitHooksHeld held;
   for (const std::string& leaf : leaves_) unlink((path_ + "/" + leaf).c_str());
   rmdir(path_.c_str());
+  if (watched_) {
+    gNameCount = 0;
+    setExitHook(ExitStep::Scratch, {});
+  }
 }
 
 std::string ScratchFolder::file(std::string_view leaf) {
   leaves_.emplace_back(leaf);
-  return path_ + "/" + std::string(leaf);
+  std::string name = path_ + "/" + std::string(leaf);
+  if (watched_) watch(name, false);
+  return name;
 }
 
 std::optional<std::string> ScratchFolder::read(std::string_view leaf) const {

@@ -17,7 +17,7 @@ namespace mis::test {
 namespace {
 
 // Each hook writes its letter where the parent reads: T (terminal), t (the
-// terminal's resume), R (rescue), X (temporaries).
+// terminal's resume), R (rescue), X (temporaries), S (scratch folder).
 int gOut = -1;
 void say(char letter) {
   if (write(gOut, &letter, 1) != 1) _exit(120);
@@ -26,6 +26,7 @@ void terminal() { say('T'); }
 void resume() { say('t'); }
 void rescue() { say('R'); }
 void temporaries() { say('X'); }
+void scratch() { say('S'); }
 void found(int sig) {
   say('F');
   signal(sig, SIG_DFL);
@@ -33,6 +34,7 @@ void found(int sig) {
 }
 
 void setAll() {
+  setExitHook(ExitStep::Scratch, {scratch});
   setExitHook(ExitStep::Temporaries, {temporaries});
   setExitHook(ExitStep::Rescue, {rescue});
   setExitHook(ExitStep::Terminal, {terminal, resume});
@@ -55,44 +57,46 @@ std::string drain(int fd) {
 
 TEST(ExitHooks, RunInTheirOrderThenTheActionFoundTakesTheSignal) {
   const Case cases[] = {
-      {"SIGTERM", [] { setAll(), raise(SIGTERM); }, "TRX", SIGTERM},
-      {"SIGHUP", [] { setAll(), raise(SIGHUP); }, "TRX", SIGHUP},
-      {"SIGINT", [] { setAll(), raise(SIGINT); }, "TRX", SIGINT},
-      {"SIGQUIT", [] { setAll(), raise(SIGQUIT); }, "TRX", SIGQUIT},
+      {"SIGTERM", [] { setAll(), raise(SIGTERM); }, "TRXS", SIGTERM},
+      {"SIGHUP", [] { setAll(), raise(SIGHUP); }, "TRXS", SIGHUP},
+      {"SIGINT", [] { setAll(), raise(SIGINT); }, "TRXS", SIGINT},
+      {"SIGQUIT", [] { setAll(), raise(SIGQUIT); }, "TRXS", SIGQUIT},
       // A fault of the program's own, or a signal no user sends to end it:
       // no rescue from memory that may be wrong.
-      {"SIGILL", [] { setAll(), raise(SIGILL); }, "TX", SIGILL},
+      {"SIGILL", [] { setAll(), raise(SIGILL); }, "TXS", SIGILL},
 #ifndef MIS_SANITIZED
       // (AddressSanitizer takes a SIGSEGV itself, to report it.)
-      {"SIGSEGV", [] { setAll(), raise(SIGSEGV); }, "TX", SIGSEGV},
+      {"SIGSEGV", [] { setAll(), raise(SIGSEGV); }, "TXS", SIGSEGV},
 #endif
-      {"SIGUSR1", [] { setAll(), raise(SIGUSR1); }, "TX", SIGUSR1},
-      {"SIGPIPE", [] { setAll(), raise(SIGPIPE); }, "TX", SIGPIPE},
+      {"SIGUSR1", [] { setAll(), raise(SIGUSR1); }, "TXS", SIGUSR1},
+      {"SIGPIPE", [] { setAll(), raise(SIGPIPE); }, "TXS", SIGPIPE},
       // Set in any order, they run in theirs.
       {"set the other way round",
        [] {
          setExitHook(ExitStep::Terminal, {terminal});
          setExitHook(ExitStep::Rescue, {rescue});
          setExitHook(ExitStep::Temporaries, {temporaries});
+         setExitHook(ExitStep::Scratch, {scratch});
          raise(SIGTERM);
        },
-       "TRX", SIGTERM},
+       "TRXS", SIGTERM},
       {"only a rescue", [] { setExitHook(ExitStep::Rescue, {rescue}), raise(SIGTERM); }, "R",
        SIGTERM},
       {"a handler found before runs after the hooks",
-       [] { signal(SIGUSR2, found), setAll(), raise(SIGUSR2); }, "TXF", SIGUSR2},
+       [] { signal(SIGUSR2, found), setAll(), raise(SIGUSR2); }, "TXSF", SIGUSR2},
       {"an ignored signal stays ignored", [] { signal(SIGHUP, SIG_IGN), setAll(), raise(SIGHUP); },
        "", 0},
       {"all cleared: the default action again",
        [] {
          setAll();
-         for (ExitStep step : {ExitStep::Terminal, ExitStep::Rescue, ExitStep::Temporaries}) {
+         for (ExitStep step :
+              {ExitStep::Terminal, ExitStep::Rescue, ExitStep::Temporaries, ExitStep::Scratch}) {
            setExitHook(step, {});
          }
          raise(SIGTERM);
        },
        "", SIGTERM},
-      {"one cleared", [] { setAll(), setExitHook(ExitStep::Rescue, {}), raise(SIGTERM); }, "TX",
+      {"one cleared", [] { setAll(), setExitHook(ExitStep::Rescue, {}), raise(SIGTERM); }, "TXS",
        SIGTERM},
       // The signal waits while the hooks are held, then runs them.
       {"held",
@@ -102,7 +106,7 @@ TEST(ExitHooks, RunInTheirOrderThenTheActionFoundTakesTheSignal) {
          raise(SIGTERM);
          say('H');
        },
-       "HTRX", SIGTERM},
+       "HTRXS", SIGTERM},
       // Ctrl-Z: the terminal's hook, the stop, and its resume after `fg`;
       // the program goes on.
       {"SIGTSTP", [] { setAll(), raise(SIGTSTP), say('.'); }, "T|t.", 0},

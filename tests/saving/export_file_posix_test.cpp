@@ -656,6 +656,49 @@ TEST_F(LargeExport, NoSignalLeavesATemporary) {
   }
 }
 
+// The size of the largest file in a folder one level below `folder`; 0
+// when there is none.
+uintmax_t largestBelow(const std::string& folder) {
+  uintmax_t largest = 0;
+  std::error_code error;
+  for (const auto& entry : std::filesystem::recursive_directory_iterator(folder, error)) {
+    std::error_code sizeError;
+    if (entry.is_regular_file(sizeError)) {
+      largest = std::max<uintmax_t>(largest, entry.file_size(sizeError));
+    }
+  }
+  return largest;
+}
+
+// A workbook is made in a scratch folder before it is copied to its name: a
+// hangup or Ctrl-C while the library writes it leaves nothing there.
+TEST_F(LargeExport, ASignalWhileAWorkbookIsMadeLeavesNoScratchFolder) {
+  TempDir scratch;
+  const std::string folder = std::filesystem::canonical(dir.path()).string();
+  for (int sig : {SIGTERM, SIGINT}) {
+    pid_t pid = fork();
+    if (pid == 0) {
+      int null = open("/dev/null", O_WRONLY);
+      dup2(null, 1);
+      dup2(null, 2);
+      setenv("TMPDIR", scratch.path().c_str(), 1);
+      execl(MIS_BINARY, MIS_BINARY, "export", (folder + "/data.dat").c_str(),
+            (folder + "/out.xlsx").c_str(), nullptr);
+      _exit(127);
+    }
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (largestBelow(scratch.path()) < 100000 && std::chrono::steady_clock::now() < deadline) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    kill(pid, sig);
+    int status = 0;
+    waitpid(pid, &status, 0);
+    ASSERT_FALSE(std::filesystem::exists(folder + "/out.xlsx")) << "ended before signal " << sig;
+    EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == sig) << "signal " << sig;
+    EXPECT_EQ(namesIn(scratch.path()), std::vector<std::string>{}) << "signal " << sig;
+  }
+}
+
 // A named temporary, as where the system has no unnamed files, in a child
 // process that a signal then ends. Another handler was there first (as the
 // terminal's, or one that rescues the records): it runs after the temporary
