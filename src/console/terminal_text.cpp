@@ -66,22 +66,23 @@ size_t completeLength(std::string_view text) {
 }  // namespace
 
 char* putShownText(std::string_view text, char* out, ShownAs as) {
-  while (!text.empty()) {
-    // Printable ASCII, nearly all of a class list's text, shows in every set.
-    if (text[0] >= 0x20 && text[0] < 0x7F) {
-      *out++ = text[0];
-      text.remove_prefix(1);
-      continue;
-    }
+  const char* p = text.data();
+  const char* const end = p + text.size();
+  while (p != end) {
+    // Printable ASCII, nearly all of a class list's text, shows in every set:
+    // a run of it goes straight through, with nothing else looked at.
+    while (p != end && *p >= 0x20 && *p < 0x7F) *out++ = *p++;
+    if (p == end) break;
+    std::string_view rest(p, static_cast<size_t>(end - p));
     size_t length =
-        as == ShownAs::Utf8 ? std::max<size_t>(1, utf8CharLength(text)) : gbkCharLength(text);
-    std::string_view c = text.substr(0, length);
-    if (shows(c, as)) {
-      for (char byte : c) *out++ = byte;  // at most four bytes: no call to copy them
+        as == ShownAs::Utf8 ? std::max<size_t>(1, utf8CharLength(rest)) : gbkCharLength(rest);
+    if (shows(rest.substr(0, length), as)) {
+      // At most four bytes: no call to copy them.
+      for (size_t i = 0; i < length; ++i) *out++ = p[i];
     } else {
       *out++ = '?';
     }
-    text.remove_prefix(length);
+    p += length;
   }
   return out;
 }
