@@ -247,7 +247,7 @@ class Export {
     content(writer_);
     bool ok = writer_.flush();
     ok = target.close() && ok;
-    return ok ? WriteResult::Passed : WriteResult::WriteFailed;
+    return ok ? WriteResult::Passed : WriteResult::NotTaken;
   }
 
   // The file is written from its start and cut to the new length, once its

@@ -28,6 +28,7 @@ namespace mis {
 enum class WriteResult {
   Written,       // a regular file holds the content
   Passed,        // a device or a FIFO took it: no file holds it
+  NotTaken,      // a device or a FIFO did not take it all: no file holds it
   CannotCreate,  // nothing changed
   WriteFailed,   // the name holds what it held before
   NotMade,       // nothing had the name, and nothing has it now

@@ -21,6 +21,11 @@ constexpr Row kReports[] = {
      false,
      {"\aERR: Fail to write the file.", "", "cannot write ",
       "; an earlier file of that name is unchanged"}},
+    // No earlier file to speak of: a device holds no bytes to keep.
+    {WriteResult::NotTaken,
+     false,
+     {"\aERR: Fail to write the file.", "", "cannot write ",
+      "; it is no file, and it did not take all of the export"}},
     {WriteResult::NotMade,
      false,
      {"\aERR: Fail to write the file.", "", "cannot write ", "; no file of that name was made"}},

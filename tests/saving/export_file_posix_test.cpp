@@ -408,6 +408,22 @@ TEST(ExportTargets, AFoldersDefaultAclLetsNoOneIn) {
   EXPECT_NE(readFile(target).find("2023001"), std::string::npos) << "the new bytes are there";
 }
 
+// A device that refuses the bytes held no earlier file: the export says it
+// failed, and not that an earlier file is unchanged.
+TEST(ExportTargets, AFullDeviceIsNoEarlierFile) {
+  if (skipIfLaunched()) GTEST_SKIP() << "a POSIX program is needed";
+  if (access("/dev/full", W_OK) != 0) GTEST_SKIP() << "no /dev/full here";
+  TempDir dir;
+  ASSERT_TRUE(datagen::writeDataFile(dir.file("data.dat"), datagen::sampleClass()));
+  ProcessOptions options;
+  options.args = {"export", "--force", dir.file("data.dat"), "/dev/full"};
+  ProcessResult r = runNativeMis("", options);
+  EXPECT_EQ(r.exitCode, 1);
+  EXPECT_EQ(r.err,
+            "mis: cannot write '/dev/full'; it is no file, and it did not take all of the "
+            "export\n");
+}
+
 // A million records: the export takes long enough to be interrupted.
 class LargeExport : public ::testing::Test {
  protected:
