@@ -133,6 +133,18 @@ class Export {
         backup_(files) {}
 
   WriteResult run(const std::function<void(FileWriter&)>& content) {
+    WriteResult result = write(content);
+    // A backup seen at the start may have been another export's, alive
+    // then and gone once it was done: only one still there was cut short.
+    if (!notes_.leftOver.empty() &&
+        (notes_.leftOver == backupName_ || !files_.statName(notes_.leftOver))) {
+      notes_.leftOver.clear();
+    }
+    return result;
+  }
+
+ private:
+  WriteResult write(const std::function<void(FileWriter&)>& content) {
     findLeftOver(name_);
     std::optional<FileInfo> named = files_.statName(name_);
     if (!named) return writeNew(content, name_);
@@ -170,7 +182,6 @@ class Export {
     return writeInPlace(content, target, *info);
   }
 
- private:
   // A temporary for the new bytes beside `target`, named after it and this
   // process ("report.txt.4711.tmp"), or "mis.4711.tmp" in its folder where
   // that name would be too long; where a file has that name already, which

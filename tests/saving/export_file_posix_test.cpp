@@ -529,10 +529,21 @@ TEST_F(LargeExport, TwoExportsInPlaceAtOnceDoNotMix) {
     Launch one, two;
     one.args = {"export", "--force", dir.file("data.dat"), target};
     two.args = {"export", "--force", dir.file("other.dat"), target};
-    Child a(one), b(two);
+    Child a(one);
+    // Every other round the second starts while the first has its backup:
+    // one export's backup is no backup that an export cut short left.
+    if (round % 2 == 0) {
+      auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+      while (!std::filesystem::exists(target + ".mis-backup") &&
+             std::chrono::steady_clock::now() < deadline) {
+        std::this_thread::sleep_for(std::chrono::microseconds(200));
+      }
+    }
+    Child b(two);
     ProcessResult ra = a.wait(), rb = b.wait();
     EXPECT_EQ(ra.exitCode, 0) << ra.out;
     EXPECT_EQ(rb.exitCode, 0) << rb.out;
+    EXPECT_EQ(rb.out.find("cut short"), std::string::npos) << "round " << round << ": " << rb.out;
     std::string now = readFile(target);
     EXPECT_TRUE(now == first || now == other) << "round " << round << ": mixed";
     EXPECT_TRUE(readFile(second) == now) << "round " << round;
